@@ -1,0 +1,106 @@
+// The director: runs one scene at a time over a stack of covered scenes, with
+// optional fades through black, and drives the frame loop.
+//
+// One frame (Director::mainLoop), in this order:
+//   1. apply a pending scene change (run / replace / push / pop)
+//   2. input: the host or driver dispatches its queued events just before
+//      calling mainLoop, so they are seen before anything else of the frame
+//   3. actions of active nodes
+//   4. per-frame updates of active nodes
+//   5. timers of active nodes, in the order they were first armed
+//   6. work posted from other threads (postToMainThread), in posting order
+//   7. autorelease pool drained
+//   8. render (when a renderer is attached and the frame loop is started)
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+
+namespace engine {
+
+class Scene;
+class Scheduler;
+class EventDispatcher;
+class TextureCache;
+class Renderer;
+
+enum class ResolutionPolicy { SHOW_ALL };
+
+class Director {
+ public:
+  static Director& getInstance();
+  // Destroys every scene, the caches and the scheduler state (tests, exit).
+  static void reset();
+
+  // --- scenes -----------------------------------------------------------------
+  // Scene changes take effect at the start of the next frame. A fade of d
+  // seconds darkens the outgoing scene to black over d/2, then lightens the
+  // incoming one over d/2; input is ignored until it ends. During a fade the
+  // incoming scene is the running scene and ticks; the outgoing one is frozen.
+  void runWithScene(Scene* scene);
+  void replaceScene(Scene* scene, float fadeSeconds = 0.f);
+  void pushScene(Scene* scene, float fadeSeconds = 0.f);
+  void popScene();  // destroys the top scene; the one below ticks again
+  Scene* getRunningScene() const;
+  bool isInTransition() const;
+  std::size_t sceneStackSize() const;
+
+  // --- frame loop ---------------------------------------------------------------
+  void mainLoop(double dt);
+  void stopAnimation();   // mainLoop does nothing while stopped
+  void startAnimation();
+  bool isAnimating() const;
+  void end();  // ask the host loop to exit
+  bool isEnded() const;
+  void setAnimationInterval(double seconds);
+  double getAnimationInterval() const;
+  void setDisplayStats(bool show);
+  bool isDisplayStats() const;
+  // Total seconds the frame loop has advanced (virtual time in tests).
+  double getTotalTime() const;
+  std::uint64_t getTotalFrames() const;
+
+  // Runs fn on the main thread in step 6 of a later frame. Thread-safe.
+  void postToMainThread(std::function<void()> fn);
+
+  // Drops cached textures that nothing uses any more.
+  void purgeCachedData();
+
+  // --- screen -------------------------------------------------------------------
+  void setContentScaleFactor(float scale);
+  float getContentScaleFactor() const;
+  void setFrameSize(Size pixels);  // the device's frame (window) in pixels
+  Size getFrameSize() const;
+  void setDesignResolutionSize(float width, float height, ResolutionPolicy policy);
+  Size getDesignResolutionSize() const;  // (0, 0) until set
+  // Visible design area; the design size once set, else frame / scale.
+  Size getVisibleSize() const;
+  Vec2 getVisibleOrigin() const;
+  Size getWinSize() const { return getVisibleSize(); }
+  // Frame pixel -> design point (y up), through the show-all letterbox.
+  Vec2 frameToDesign(Vec2 framePixel) const;
+
+  Scheduler& getScheduler();
+  EventDispatcher& getEventDispatcher();
+  TextureCache& getTextureCache();
+
+  void setRenderer(std::unique_ptr<Renderer> renderer);
+  Renderer* getRenderer() const;
+  // Renders the current state into the attached renderer and writes a PNG.
+  bool saveScreenshot(const std::string& path);
+
+  Director(const Director&) = delete;
+  Director& operator=(const Director&) = delete;
+
+ private:
+  Director();
+  ~Director();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  friend class Renderer;
+};
+
+}  // namespace engine

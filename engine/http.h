@@ -1,0 +1,79 @@
+// HTTP GET on one worker thread (libcurl); completions run on the main thread
+// in a later frame (Director::postToMainThread). Any failure completes with a
+// code other than 200 (0 when no HTTP answer came at all).
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ref.h"
+
+namespace engine {
+
+class HttpClient;
+class HttpResponse;
+
+class HttpRequest : public Ref {
+ public:
+  enum class Type { GET };
+  using Callback = std::function<void(HttpClient*, HttpResponse*)>;
+  static HttpRequest* create();
+  void setRequestType(Type t) { type_ = t; }
+  Type getRequestType() const { return type_; }
+  void setUrl(const std::string& url) { url_ = url; }
+  const std::string& getUrl() const { return url_; }
+  void setTag(const std::string& tag) { tag_ = tag; }
+  const std::string& getTag() const { return tag_; }
+  void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
+  const Callback& getResponseCallback() const { return callback_; }
+
+ private:
+  HttpRequest() = default;
+  Type type_ = Type::GET;
+  std::string url_, tag_;
+  Callback callback_;
+};
+
+class HttpResponse : public Ref {
+ public:
+  HttpRequest* getHttpRequest() const { return request_.get(); }
+  long getResponseCode() const { return code_; }
+  bool isSucceed() const { return succeed_; }  // an HTTP answer arrived
+  const std::vector<char>& getResponseData() const { return data_; }
+  const std::string& getErrorBuffer() const { return error_; }
+
+  HttpResponse(HttpRequest* request, long code, bool succeed, std::vector<char> data,
+               std::string error);
+
+ private:
+  RefPtr<HttpRequest> request_;
+  long code_;
+  bool succeed_;
+  std::vector<char> data_;
+  std::string error_;
+};
+
+class HttpClient {
+ public:
+  static HttpClient* getInstance();
+  static void destroyInstance();  // joins the worker; pending requests complete failed
+  void send(HttpRequest* request);  // retains the request until completion
+  void setTimeoutForConnect(int seconds);  // default 5
+  void setTimeoutForRead(int seconds);     // total time, default 10
+  int getTimeoutForConnect() const;
+  int getTimeoutForRead() const;
+  std::size_t pendingCount() const;  // sent and not yet completed on the main thread
+
+  HttpClient(const HttpClient&) = delete;
+  HttpClient& operator=(const HttpClient&) = delete;
+
+ private:
+  HttpClient();
+  ~HttpClient();
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

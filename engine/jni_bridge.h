@@ -1,0 +1,25 @@
+// Holds the Java VM (when one runs) and attaches the calling thread. Only
+// jni_bridge.cpp and the platform bridge include <jni.h>.
+#pragma once
+
+#include <string>
+
+// Opaque so that this header stays free of <jni.h>.
+struct JavaVM_;
+struct JNIEnv_;
+
+namespace engine {
+
+class JniBridge {
+ public:
+  static void setJavaVM(JavaVM_* vm);
+  static JavaVM_* getJavaVM();
+  // The env of the calling thread, attaching it when needed; nullptr when no VM.
+  static JNIEnv_* getEnv();
+  // Registers the native methods the desktop Java layer calls to write the
+  // settings store ("org/lumvex/cpp/NativeSettings": setBool, setInt,
+  // setString, getBool). Safe to call when the class is absent.
+  static void registerSettingsNatives();
+};
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+// Draws the node tree with SDL2, either into an offscreen surface (headless)
+// or into a window. Only renderer.cpp and the host include SDL headers.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/types.h"
+
+namespace engine {
+
+class Node;
+class Texture;
+
+class Renderer {
+ public:
+  // Offscreen target of width x height pixels; no display needed.
+  static std::unique_ptr<Renderer> createOffscreen(int width, int height);
+  // Draws into an SDL_Window (passed as void* to keep SDL out of this header).
+  static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
+  virtual ~Renderer();
+
+  // Renders the director's current state (scenes, transition darkening).
+  void renderFrame();
+  bool savePng(const std::string& path);  // the last rendered frame
+  int pixelWidth() const;
+  int pixelHeight() const;
+  // RGBA of one pixel of the last frame (tests), origin top-left.
+  Color4B pixelAt(int x, int y) const;
+
+  // Used by nodes' draw(): a textured quad of the node's content rect.
+  void drawTexture(Texture* texture, const Rect& source, const Size& size,
+                   const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                   bool flipX, bool flipY);
+  void drawSolidRect(const Size& size, const AffineTransform& world, Color3B color,
+                     std::uint8_t opacity);
+  // RGBA pixels (premultiplied or not: see renderer.cpp) drawn over the rect.
+  void drawPixels(const void* rgba, int width, int height, const Size& size,
+                  const AffineTransform& world, std::uint8_t opacity, std::uint64_t cacheKey);
+  void pushClip(const Rect& designRect);
+  void popClip();
+
+  struct Impl;
+
+ private:
+  explicit Renderer(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

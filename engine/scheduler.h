@@ -1,0 +1,44 @@
+// Timers and per-frame updates. Used through Node::schedule / scheduleUpdate;
+// the director ticks it in mainLoop.
+//
+// Timer rule: a timer armed in frame N first counts time from frame N + 1. It
+// fires on the first frame at which its counted time reaches its interval
+// (within 1e-6 s, so six frames of 1/60 s make 0.1 s); the counter then
+// restarts at zero (the surplus is not carried over); at most one firing per
+// frame. Re-arming an armed key only changes the interval. Timers due in the
+// same frame fire in the order they were first armed.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Node;
+
+class Scheduler {
+ public:
+  void schedule(Node* target, const std::function<void(float)>& callback, float interval,
+                const std::string& key, bool once = false);
+  void unschedule(Node* target, const std::string& key);
+  void unscheduleAllForTarget(Node* target);  // timers and update
+  bool isScheduled(const Node* target, const std::string& key) const;
+  void scheduleUpdate(Node* target);
+  void unscheduleUpdate(Node* target);
+
+  // One frame's updates then timers, for active targets only.
+  void tick(float dt);
+
+  Scheduler();
+  ~Scheduler();
+  Scheduler(const Scheduler&) = delete;
+  Scheduler& operator=(const Scheduler&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// A vertically scrolling window over a container node. Children added to the
+// scroll view go into its container. Drawing is clipped to the view rect. It
+// never swallows touches; items outside the window still get touches at their
+// place (callers filter those).
+#pragma once
+
+#include "engine/node.h"
+
+namespace engine {
+
+class EventListenerTouchOneByOne;
+class EventListenerMouse;
+
+class ScrollView : public Node {
+ public:
+  enum class Direction { VERTICAL, HORIZONTAL, BOTH };
+  static ScrollView* create(const Size& viewSize, Node* container = nullptr);
+
+  void setViewSize(const Size& size);
+  const Size& getViewSize() const { return viewSize_; }
+  void setDirection(Direction d) { direction_ = d; }
+  Direction getDirection() const { return direction_; }
+  void setBounceable(bool on) { bounceable_ = on; }
+  bool isBounceable() const { return bounceable_; }
+  Node* getContainer() const { return container_; }
+  // The container's size (the scrolled content), not the view's.
+  void setContentSize(const Size& size) override;
+  const Size& getScrollContentSize() const;
+  void setContentOffset(Vec2 offset, bool animated = false);  // animated: 0.15 s
+  Vec2 getContentOffset() const;
+  Vec2 minContainerOffset() const;  // viewSize.height - content height (when taller)
+  Vec2 maxContainerOffset() const;  // (0, 0)
+  // true once the current touch has moved further than the press slop
+  bool isDragging() const { return dragging_; }
+
+  void addChild(Node* child) override;
+  void addChild(Node* child, int localZOrder) override;
+  void addChild(Node* child, int localZOrder, const std::string& name) override;
+
+  void onEnter() override;
+  void onExit() override;
+  void update(float dt) override;  // deceleration and bounce back
+
+  static constexpr float kPressSlop = 8.f;  // design units
+
+ private:
+  ScrollView() = default;
+  bool initWithViewSize(const Size& viewSize, Node* container);
+  Size viewSize_;
+  Direction direction_ = Direction::VERTICAL;
+  bool bounceable_ = true;
+  bool dragging_ = false;
+  bool touching_ = false;
+  Vec2 velocity_;
+  Node* container_ = nullptr;
+  EventListenerTouchOneByOne* touchListener_ = nullptr;
+  EventListenerMouse* mouseListener_ = nullptr;
+};
+
+}  // namespace engine

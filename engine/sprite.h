@@ -1,0 +1,81 @@
+// Sprites and the texture cache. Pictures are loaded through FileUtils search
+// paths; a picture of P pixels has a content size of P / content scale factor.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "engine/node.h"
+
+namespace engine {
+
+class Texture : public Ref {
+ public:
+  int pixelWidth() const { return width_; }
+  int pixelHeight() const { return height_; }
+  const std::string& path() const { return path_; }  // full path it was loaded from
+  // Backend data (an SDL surface and per-renderer textures), owned here.
+  struct Backend;
+  Backend* backend() const { return backend_.get(); }
+
+  static Texture* createFromFile(const std::string& fullPath);  // nullptr on failure
+  ~Texture() override;
+
+ private:
+  Texture();
+  int width_ = 0;
+  int height_ = 0;
+  std::string path_;
+  std::unique_ptr<Backend> backend_;
+};
+
+// One texture per resolved path until purged while unused.
+class TextureCache {
+ public:
+  // Resolves name through the search paths; nullptr when absent or unreadable.
+  Texture* addImage(const std::string& name);
+  Texture* getTextureForKey(const std::string& name) const;
+  void removeUnusedTextures();  // drops textures only the cache holds
+  void removeAllTextures();
+  std::size_t count() const;
+
+  TextureCache();
+  ~TextureCache();
+  TextureCache(const TextureCache&) = delete;
+  TextureCache& operator=(const TextureCache&) = delete;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+class Sprite : public Node {
+ public:
+  // nullptr when the picture cannot be found or loaded.
+  static Sprite* create(const std::string& file);
+  // An empty sprite: no picture, size (0, 0). With setTextureRect it draws a
+  // solid rectangle in its colour (used for covers, dim layers, tap areas).
+  static Sprite* create();
+  // Changes the picture in place through the cache; the content size follows.
+  // A missing file leaves the sprite without picture.
+  void setTexture(const std::string& file);
+  void setTexture(Texture* texture);
+  Texture* getTexture() const { return texture_.get(); }
+  void setTextureRect(const Rect& rect);  // design units
+  void setFlippedX(bool flipped) { flippedX_ = flipped; }
+  bool isFlippedX() const { return flippedX_; }
+  void setFlippedY(bool flipped) { flippedY_ = flipped; }
+  bool isFlippedY() const { return flippedY_; }
+
+  void draw(Renderer& renderer, const DrawContext& context) override;
+
+ protected:
+  Sprite() = default;
+  RefPtr<Texture> texture_;
+  Rect textureRect_;  // design units; the whole picture by default
+  bool hasRect_ = false;
+  bool flippedX_ = false;
+  bool flippedY_ = false;
+};
+
+}  // namespace engine
