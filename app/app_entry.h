@@ -1,0 +1,7 @@
+// The library entry: the platform's start hook calls this once when the
+// library is loaded. env and activity may be null (desktop without a JVM).
+#pragma once
+
+#include <jni.h>
+
+extern "C" void zarnet_android_app_init(JNIEnv* env, jobject activity);

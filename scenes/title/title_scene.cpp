@@ -1,0 +1,7 @@
+#include "scenes/title/title_scene.h"
+
+engine::Scene* TitleScene::createScene() {
+  return engine::sceneWithLayer(engine::createAutoreleased<TitleScene>());
+}
+
+bool TitleScene::init() { return engine::Layer::init(); }
