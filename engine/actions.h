@@ -87,6 +87,7 @@ class Sequence : public FiniteTimeAction {
   ~Sequence() override;
   std::vector<FiniteTimeAction*> steps_;  // retained
   std::size_t current_ = 0;
+  double boundary_ = 0.0;  // sum of the durations of the finished steps
 };
 
 // Runs its actions together; done when the longest is done.
@@ -247,7 +248,12 @@ class ActionManager {
  private:
   ActionManager() = default;
   struct Entry;
+  void kill(Entry* entry);
+  void compact();
   std::vector<Entry*> entries_;
+  std::vector<Entry*> sweep_;  // reused, so finishing actions allocates nothing
+  bool ticking_ = false;
+  bool dirty_ = false;
 };
 
 }  // namespace engine

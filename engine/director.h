@@ -13,6 +13,7 @@
 //   8. render (when a renderer is attached and the frame loop is started)
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,6 +48,11 @@ class Director {
   Scene* getRunningScene() const;
   bool isInTransition() const;
   std::size_t sceneStackSize() const;
+  // What the renderer draws: the outgoing scene during the first half of a
+  // fade, else the running scene (nullptr before the first scene).
+  Scene* sceneToDraw() const;
+  // Black drawn over sceneToDraw(): 0 none, 255 black.
+  std::uint8_t transitionDarkness() const;
 
   // --- frame loop ---------------------------------------------------------------
   void mainLoop(double dt);

@@ -1,6 +1,7 @@
 // Touch and keyboard input: listeners and the dispatcher.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -60,6 +61,8 @@ class EventListener : public Ref {
 
  private:
   bool enabled_ = true;
+  bool registered_ = false;
+  std::uint64_t order_ = 0;  // registration order, the tie-break on one node
   Node* node_ = nullptr;  // weak; cleared when the node is destroyed
   friend class EventDispatcher;
 };
@@ -97,7 +100,11 @@ class EventListenerMouse : public EventListener {
 };
 
 // Listeners bound to a node (scene-graph priority) are asked in reverse draw
-// order: highest global z order first, then the node drawn last in tree order.
+// order: highest global z order first, then the node drawn last in tree order;
+// listeners on one node in the order they were added. One exception: a scroll
+// view's own listener is asked just before the topmost node of its content, so
+// it sees every touch on its rows (a row's menu may swallow) and can tell a
+// drag from a press.
 // A listener whose node is not active (not running, paused, or in a covered
 // scene) gets nothing. Input is dropped while a scene transition runs.
 class EventDispatcher {
@@ -124,6 +131,9 @@ class EventDispatcher {
 
   // Called by Node's destructor.
   void nodeDestroyed(Node* node);
+  // Sends cancelled to every claimer of a touch in progress (the director does
+  // this when it changes scenes, so no press stays half-done).
+  void cancelAllTouches();
 
  private:
   struct Impl;

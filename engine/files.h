@@ -22,7 +22,7 @@ class FileUtils {
   // Full path of the first match, or "" (and the name is recorded as missed).
   // Absolute names are taken as they are.
   std::string fullPathForFilename(const std::string& name) const;
-  bool isFileExist(const std::string& name) const;
+  bool isFileExist(const std::string& name) const;  // a probe: not recorded as missed
   std::string getStringFromFile(const std::string& name) const;  // "" if absent
 
   // Names looked up and not found since the last clear (asset pack checks).
@@ -31,6 +31,7 @@ class FileUtils {
 
  private:
   FileUtils() = default;
+  std::string resolve(const std::string& name) const;  // "" when absent; records nothing
   std::string root_;
   std::vector<std::string> paths_;
   mutable std::set<std::string> missed_;

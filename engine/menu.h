@@ -62,10 +62,14 @@ class Menu : public Node {
 
  private:
   Menu() = default;
+  ~Menu() override;
   MenuItem* itemForTouch(Vec2 worldPoint) const;
+  bool takesTouches() const;
+  bool insideDraggingScrollView() const;
+  void setPressed(MenuItem* item);  // retains the pressed item
   bool enabled_ = true;
-  MenuItem* pressed_ = nullptr;
-  EventListenerTouchOneByOne* listener_ = nullptr;
+  MenuItem* pressed_ = nullptr;  // retained while a press is in progress
+  EventListenerTouchOneByOne* listener_ = nullptr;  // retained
 };
 
 }  // namespace engine

@@ -140,6 +140,9 @@ class Node : public Ref {
 
  private:
   void insertChild(Node* child, int localZOrder);
+  // The overloads of addChild share this; never virtual, so subclasses that
+  // redirect addChild (ScrollView) can still add to themselves.
+  void addChildImpl(Node* child, int localZOrder, const std::string* name);
 
   Node* parent_ = nullptr;
   std::vector<Node*> children_;  // each holds one reference
@@ -157,10 +160,29 @@ class Node : public Ref {
   float globalZOrder_ = 0.f;
   int tag_ = -1;
   std::string name_;
+  bool isScene_ = false;
+  // Registrations elsewhere, so destruction only searches when there is something.
+  std::uint32_t actionCount_ = 0;
+  std::uint32_t scheduledCount_ = 0;
+  bool hasListeners_ = false;
+  // Touch order scratch of the event dispatcher (valid while touchStamp_ matches).
+  std::uint64_t touchStamp_ = 0;
+  std::uint32_t touchIndex_ = 0;
 
   friend class Director;
   friend class Renderer;
   friend class EventDispatcher;
+  friend class ActionManager;
+  friend class Scheduler;
+  friend class Scene;
 };
+
+// Appends root's subtree in draw order: within a parent, children with local
+// z < 0, then the parent, then children with local z >= 0 (ties by insertion);
+// then the whole list is stably sorted by global z order (lower first).
+// Invisible nodes are included; callers skip what they do not want. Touch
+// dispatch asks listeners in the reverse of this order. `out` is appended to,
+// so a caller can reuse its buffer and allocate nothing per frame.
+void collectInDrawOrder(Node* root, std::vector<Node*>& out);
 
 }  // namespace engine

@@ -9,6 +9,7 @@ namespace engine {
 
 class Scene : public Node {
  public:
+  Scene();
   static Scene* create();
   bool init() override;  // content size = the design resolution
 };

@@ -24,6 +24,7 @@ class Scheduler {
                 const std::string& key, bool once = false);
   void unschedule(Node* target, const std::string& key);
   void unscheduleAllForTarget(Node* target);  // timers and update
+  void unscheduleTimersForTarget(Node* target);  // timers only
   bool isScheduled(const Node* target, const std::string& key) const;
   void scheduleUpdate(Node* target);
   void unscheduleUpdate(Node* target);

@@ -45,7 +45,19 @@ class ScrollView : public Node {
 
  private:
   ScrollView() = default;
+  ~ScrollView() override;
   bool initWithViewSize(const Size& viewSize, Node* container);
+  bool containsWorldPoint(Vec2 worldPoint) const;
+  Vec2 clamped(Vec2 offset) const;
+  void moveContainer(Vec2 offset);
+  bool onTouchBegan(Vec2 location);
+  void onTouchMoved(Vec2 location, Vec2 previous);
+  void onTouchEnded();
+  bool animating_ = false;
+  Vec2 animFrom_, animTo_;
+  double animElapsed_ = 0.0;
+  double lastMoveTime_ = 0.0;
+  Vec2 touchStart_;
   Size viewSize_;
   Direction direction_ = Direction::VERTICAL;
   bool bounceable_ = true;

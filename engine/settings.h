@@ -56,4 +56,7 @@ class Settings {
 // ~/.local/share/zarnet/save.db.
 std::string defaultSavePath();
 
+// "bool", "int" or "string" (save-dump's kind column).
+const char* settingsKindName(Settings::Kind kind);
+
 }  // namespace engine

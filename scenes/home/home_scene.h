@@ -1,11 +1,98 @@
-// The home screen.
+// The home screen: money header, tap field with the heroine, side item
+// buttons, tabs and the detail dialog slot. Screen-wide state is in
+// home_state.h.
 #pragma once
 
+#include <string>
+
+#include "engine/ref.h"
 #include "engine/scene.h"
+#include "engine/types.h"
+
+namespace engine {
+class Label;
+class Menu;
+class Touch;
+class Event;
+}  // namespace engine
+
+// A system-font label; the outline is set only when outlineWidth is not 0.
+// Alignment code: 0 centre, 1 right, 2 left, other: the engine's default.
+engine::Label* createLabelOntline(const std::string& text, float size, float anchorX,
+                                  float anchorY, float x, float y, int align,
+                                  engine::Color4B textColor, engine::Color4B outlineColor,
+                                  int outlineWidth);
 
 class HomeScene : public engine::Layer {
  public:
   static engine::Scene* createScene();
   bool init() override;
+  ~HomeScene() override;
+
+  virtual unsigned long long getTotalMoney() const { return totalMoney_; }
+  virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }
+  virtual unsigned long long getCurrentMoney() const { return currentMoney_; }
+  virtual void setCurrentMoney(unsigned long long money) { currentMoney_ = money; }
+  virtual engine::Label* getCurrentMoneyLabel() const { return currentMoneyLabel_.get(); }
+  virtual void setCurrentMoneyLabel(engine::Label* label);
+  virtual engine::Label* getGetMoneyRateLabel() const { return moneyRateLabel_.get(); }
+  virtual void setGetMoneyRateLabel(engine::Label* label);
+
+  // Build steps, in the order init() runs them.
+  void setValue();
+  void setKeyboardListener();
+  void createBackground();
+  void createField();
+  void createHeader();
+  void createView();
+  void createTab();
+
+  // Frame loop and money.
+  void update(float dt) override;
+  void updatePlusCurrentMoney(float dt);
+  void plusCurrentMoney(unsigned long long amount);
+  void minusCurrentMoney(unsigned long long amount);
+  void saveMoneyCount(float dt);
+  void saveBackgroundTime(float dt);
   void onApplicationWillEnterForeground();
+
+  // Keys and leaving the screen.
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+  void onClickTabHistory(engine::Ref* sender);
+  void onClickTabAchievement(engine::Ref* sender);
+  void disableButton();
+  void enableButton();
+
+  // Widget factories; none adds what it builds.
+  engine::Label* createLabel(const std::string& text, float size, float anchorX, float anchorY,
+                             float x, float y, int align);
+  engine::Label* createLabelDetail(const std::string& text, float size, float anchorX,
+                                   float anchorY, float x, float y, int align);
+  engine::Menu* createButton(char const* normal, char const* selected, int anchorX, int anchorY,
+                             int x, int y, int kind);
+  engine::Menu* createTab(char const* normal, char const* selected, int anchorX, int anchorY,
+                          int x, int y, int kind);
+  engine::Menu* createMenuClose(int anchorX, int anchorY, int x, int y, int kind);
+
+  // Detail dialog frame.
+  void visibleDetailBackground();
+  void invisibleDetailBackground();
+  void createDetail(int kind);
+  void onClickButtonClose(engine::Ref* sender);
+
+  // Tap field and heroine.
+  void onClickField(engine::Ref* sender);
+  void onClickHeroine(engine::Ref* sender);
+  void moveFieldHeroin(float dt);
+  void walkFieldHeroin(float dt);
+
+ private:
+  bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
+  void refreshCurrentMoneyLabel();
+  void leaveHome(engine::Scene* (*createTarget)(), const char* targetName);
+
+  unsigned long long totalMoney_ = 0;
+  unsigned long long currentMoney_ = 0;
+  engine::RefPtr<engine::Label> currentMoneyLabel_;
+  engine::RefPtr<engine::Label> moneyRateLabel_;
 };

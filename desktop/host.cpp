@@ -1,0 +1,68 @@
+#include "desktop/host.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/app_entry.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/settings.h"
+
+// The game's entry may be absent while the game is being built: the host
+// then shows the demo.
+#pragma weak zarnet_android_app_init
+
+namespace desktop {
+
+bool Host::configure(bool windowed) {
+  configured_ = true;
+  const std::string save =
+      options_.savePath.empty() ? engine::defaultSavePath() : options_.savePath;
+  if (!engine::Settings::getInstance().open(save)) {
+    std::fprintf(stderr, "zarnet: cannot open the save at %s; playing without saving\n",
+                 save.c_str());
+  }
+  engine::FileUtils::getInstance().setAssetRoot(options_.assetDir);
+  engine::PlatformConfig config;
+  config.platform = options_.platform;
+  config.language = options_.language;
+  config.windowed = windowed;
+  engine::setPlatformConfig(config);
+  if (options_.flagUrl) setenv("ZARNET_FLAG_URL", options_.flagUrl->c_str(), 1);
+  return true;
+}
+
+void Host::configureDirector() {
+  auto& director = engine::Director::getInstance();
+  director.setFrameSize(engine::Size(kFrameWidth, kFrameHeight));
+  director.setContentScaleFactor(2.f);
+  director.setDesignResolutionSize(320.f, 568.f, engine::ResolutionPolicy::SHOW_ALL);
+}
+
+engine::Application* Host::createApplication() {
+  JNIEnv* env = nullptr;
+  if (!options_.noJvm && jvm_.start(ZARNET_JAR)) env = jvm_.env();
+  if (zarnet_android_app_init) zarnet_android_app_init(env, nullptr);
+  if (!engine::Application::getInstance()) {
+    engine::log("main", "no game application; showing the demo");
+    demo_ = createDemoApplication();
+  }
+  return engine::Application::getInstance();
+}
+
+void Host::shutdown() {
+  if (!configured_) return;
+  configured_ = false;
+  engine::HttpClient::destroyInstance();
+  engine::Director::reset();
+  demo_.reset();
+  engine::SimpleAudio::getInstance().reset();
+  engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());
+  engine::Settings::getInstance().close();
+  jvm_.destroy();
+}
+
+}  // namespace desktop

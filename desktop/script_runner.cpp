@@ -1,0 +1,211 @@
+#include "desktop/script_runner.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <sstream>
+
+#include "desktop/host.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/headless.h"
+#include "engine/http.h"
+
+namespace desktop {
+
+namespace {
+
+std::string trim(const std::string& s) {
+  const char* ws = " \t\r\n";
+  std::size_t b = s.find_first_not_of(ws);
+  if (b == std::string::npos) return "";
+  return s.substr(b, s.find_last_not_of(ws) - b + 1);
+}
+
+struct Syntax {
+  const char* name;
+  ScriptCommand::Op op;
+  int numbers;  // count of numeric arguments
+  bool rest;    // takes the rest of the line as text
+  const char* usage;
+};
+
+constexpr Syntax kSyntax[] = {
+    {"wait", ScriptCommand::Op::WAIT, 1, false, "wait S"},
+    {"tap", ScriptCommand::Op::TAP, 2, false, "tap X Y"},
+    {"drag", ScriptCommand::Op::DRAG, 5, false, "drag X1 Y1 X2 Y2 S"},
+    {"back", ScriptCommand::Op::BACK, 0, false, "back"},
+    {"background", ScriptCommand::Op::BACKGROUND, 0, false, "background"},
+    {"foreground", ScriptCommand::Op::FOREGROUND, 0, false, "foreground"},
+    {"clock", ScriptCommand::Op::CLOCK, 1, false, "clock +S or clock -S"},
+    {"shot", ScriptCommand::Op::SHOT, 0, true, "shot FILE"},
+    {"texts", ScriptCommand::Op::TEXTS, 0, false, "texts"},
+    {"expect-text", ScriptCommand::Op::EXPECT_TEXT, 0, true, "expect-text TEXT"},
+    {"quit", ScriptCommand::Op::QUIT, 0, false, "quit"},
+};
+
+// Labels may hold several lines; `texts` prints one line per label.
+std::string escapeNewlines(const std::string& s) {
+  std::string out;
+  for (char c : s) {
+    if (c == '\n') {
+      out += "\\n";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands,
+                 std::string& error) {
+  std::istringstream in(source);
+  std::string raw;
+  int lineNo = 0;
+  while (std::getline(in, raw)) {
+    ++lineNo;
+    std::string line = trim(raw);
+    // '#' starts a comment, except inside the text of expect-text and shot.
+    std::istringstream words(line);
+    std::string name;
+    words >> name;
+    if (name.empty() || name[0] == '#') continue;
+    const Syntax* syntax = nullptr;
+    for (const auto& s : kSyntax) {
+      if (name == s.name) syntax = &s;
+    }
+    auto fail = [&](const std::string& reason) {
+      error = "line " + std::to_string(lineNo) + ": " + reason;
+      return false;
+    };
+    if (!syntax) return fail("unknown command \"" + name + "\"");
+    ScriptCommand cmd{syntax->op, lineNo, {}, ""};
+    if (syntax->rest) {
+      cmd.text = trim(line.substr(name.size()));
+      if (cmd.text.empty()) return fail(std::string("missing argument: ") + syntax->usage);
+    } else {
+      std::size_t hash = line.find('#');
+      std::istringstream args(trim(line.substr(
+          name.size(), hash == std::string::npos ? std::string::npos : hash - name.size())));
+      std::string word;
+      while (args >> word) {
+        double v = 0;
+        if (!parseNumber(word, v))
+          return fail("\"" + word + "\" is not a number: " + syntax->usage);
+        cmd.numbers.push_back(v);
+      }
+      if (static_cast<int>(cmd.numbers.size()) != syntax->numbers) {
+        return fail(std::string("wrong number of arguments: ") + syntax->usage);
+      }
+      if ((cmd.op == ScriptCommand::Op::WAIT || cmd.op == ScriptCommand::Op::DRAG) &&
+          cmd.numbers.back() < 0) {
+        return fail("time cannot be negative");
+      }
+    }
+    commands.push_back(std::move(cmd));
+  }
+  return true;
+}
+
+int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver& driver) {
+  using Op = ScriptCommand::Op;
+  auto& director = engine::Director::getInstance();
+  for (const auto& c : commands) {
+    if (director.isEnded()) {
+      std::fprintf(stderr, "zarnet: the game quit before line %d\n", c.line);
+      return 0;
+    }
+    const auto& n = c.numbers;
+    switch (c.op) {
+      case Op::WAIT:
+        driver.advance(n[0]);
+        break;
+      case Op::TAP:
+        driver.tap(float(n[0]), float(n[1]));
+        break;
+      case Op::DRAG:
+        driver.drag(float(n[0]), float(n[1]), float(n[2]), float(n[3]), n[4]);
+        break;
+      case Op::BACK:
+        driver.pressBack();
+        break;
+      case Op::BACKGROUND:
+        driver.enterBackground();
+        break;
+      case Op::FOREGROUND:
+        driver.enterForeground();
+        break;
+      case Op::CLOCK:
+        driver.moveWallClock(n[0]);
+        break;
+      case Op::SHOT:
+        if (!driver.screenshot(c.text)) {
+          std::fprintf(stderr, "zarnet: line %d: cannot write the screenshot %s\n", c.line,
+                       c.text.c_str());
+          return 1;
+        }
+        break;
+      case Op::TEXTS:
+        for (const auto& label : driver.visibleLabels()) {
+          std::printf("%g %g %s\n", std::round(label.position.x * 10) / 10,
+                      std::round(label.position.y * 10) / 10, escapeNewlines(label.text).c_str());
+        }
+        std::fflush(stdout);
+        break;
+      case Op::EXPECT_TEXT:
+        if (!driver.hasText(c.text)) {
+          std::fprintf(stderr, "zarnet: line %d: expected text \"%s\" is not on screen\n", c.line,
+                       c.text.c_str());
+          return 1;
+        }
+        break;
+      case Op::QUIT:
+        return 0;
+    }
+  }
+  return 0;
+}
+
+int runHeadless(const Options& options) {
+  std::ifstream file(options.script);
+  if (!file) {
+    std::fprintf(stderr, "zarnet: cannot read the script %s\n", options.script.c_str());
+    return 2;
+  }
+  std::stringstream source;
+  source << file.rdbuf();
+  std::vector<ScriptCommand> commands;
+  std::string error;
+  if (!parseScript(source.str(), commands, error)) {
+    std::fprintf(stderr, "zarnet: %s: %s\n", options.script.c_str(), error.c_str());
+    return 2;
+  }
+
+  Host host(options);
+  host.configure(false);
+  // Headless runs make no sound but keep the music state.
+  engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());
+  int code = 0;
+  {
+    engine::HeadlessOptions driverOptions;
+    driverOptions.assetRoot = options.assetDir;
+    driverOptions.frameWidth = kFrameWidth;
+    driverOptions.frameHeight = kFrameHeight;
+    driverOptions.render = false;  // screenshots render on demand
+    driverOptions.startTime = options.now ? *options.now : double(std::time(nullptr));
+    engine::HeadlessDriver driver(driverOptions);
+    Host::configureDirector();
+    engine::Application* app = host.createApplication();
+    driver.launch(*app);
+    code = runScript(commands, driver);
+    // Completions still owed run now, while the driver's engine state exists.
+    engine::HttpClient::destroyInstance();
+  }
+  host.shutdown();
+  return code;
+}
+
+}  // namespace desktop

@@ -1,0 +1,165 @@
+#include "desktop/window_mode.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "desktop/host.h"
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/renderer.h"
+
+namespace desktop {
+
+namespace {
+
+// Design units of content per wheel notch.
+constexpr float kWheelStep = 40.f;
+
+// The largest size of the canvas' aspect that fits the usable screen area.
+void fitWindow(int& w, int& h) {
+  w = kFrameWidth;
+  h = kFrameHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+  double scale = std::min({1.0, usable.w * 0.95 / kFrameWidth, usable.h * 0.95 / kFrameHeight});
+  w = std::max(1, int(kFrameWidth * scale));
+  h = std::max(1, int(kFrameHeight * scale));
+}
+
+class WindowLoop {
+ public:
+  explicit WindowLoop(SDL_Window* window) : window_(window) {}
+
+  void run(engine::Application& app) {
+    auto& director = engine::Director::getInstance();
+    Uint64 last = SDL_GetPerformanceCounter();
+    const double freq = double(SDL_GetPerformanceFrequency());
+    while (!quit_ && !director.isEnded()) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) handle(e, app);
+      if (quit_) break;
+      const double interval =
+          director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60;
+      Uint64 now = SDL_GetPerformanceCounter();
+      double dt = double(now - last) / freq;
+      if (dt < interval) {
+        SDL_Delay(Uint32((interval - dt) * 1000));
+        continue;
+      }
+      last = now;
+      // A long stall (a dragged window) must not become a huge step.
+      director.mainLoop(std::min(dt, 0.25));
+    }
+  }
+
+ private:
+  engine::Vec2 toDesign(int x, int y) const {
+    int w = 1, h = 1;
+    SDL_GetWindowSize(window_, &w, &h);
+    engine::Vec2 frame(float(x) * kFrameWidth / float(w), float(y) * kFrameHeight / float(h));
+    return engine::Director::getInstance().frameToDesign(frame);
+  }
+
+  void handle(const SDL_Event& e, engine::Application& app) {
+    auto& input = engine::Director::getInstance().getEventDispatcher();
+    switch (e.type) {
+      case SDL_QUIT:
+        quit_ = true;
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.button == SDL_BUTTON_LEFT) {
+          touching_ = true;
+          input.dispatchTouchBegan(0, toDesign(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_MOUSEMOTION:
+        if (touching_) input.dispatchTouchMoved(0, toDesign(e.motion.x, e.motion.y));
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_LEFT && touching_) {
+          touching_ = false;
+          input.dispatchTouchEnded(0, toDesign(e.button.x, e.button.y));
+        }
+        break;
+      case SDL_MOUSEWHEEL: {
+        int mx = 0, my = 0;
+        SDL_GetMouseState(&mx, &my);
+        float dy = float(e.wheel.y);
+        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+        // Wheel towards the user reads further down the list: content moves up.
+        input.dispatchScroll(toDesign(mx, my), -dy * kWheelStep);
+        break;
+      }
+      case SDL_KEYDOWN:
+        if (!e.key.repeat && (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                              e.key.keysym.sym == SDLK_BACKSPACE)) {
+          input.dispatchKeyPressed(engine::KeyCode::BACK);
+          input.dispatchKeyReleased(engine::KeyCode::BACK);
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
+          background_ = true;
+          if (touching_) input.dispatchTouchCancelled(0);
+          touching_ = false;
+          app.applicationDidEnterBackground();
+        } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                    e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                   background_) {
+          background_ = false;
+          app.applicationWillEnterForeground();
+        } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+          quit_ = true;
+        }
+        break;
+      default:
+        break;
+    }
+  }
+
+  SDL_Window* window_;
+  bool quit_ = false;
+  bool touching_ = false;
+  bool background_ = false;
+};
+
+}  // namespace
+
+int runWindow(const Options& options) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::fprintf(stderr, "zarnet: cannot start the display: %s\n", SDL_GetError());
+    return 1;
+  }
+  int code = 0;
+  {
+    Host host(options);
+    host.configure(true);
+    engine::SimpleAudio::getInstance().setDevice(engine::createDefaultAudioDevice());
+    int w = 0, h = 0;
+    fitWindow(w, h);
+    SDL_Window* window = SDL_CreateWindow("Zarnet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                          w, h, SDL_WINDOW_SHOWN);
+    if (!window) {
+      std::fprintf(stderr, "zarnet: cannot open a window: %s\n", SDL_GetError());
+      code = 1;
+    } else {
+      Host::configureDirector();
+      engine::Director::getInstance().setRenderer(engine::Renderer::createForWindow(window));
+      engine::setMessageBoxPresenter(showAlertOverlay);
+      engine::Application* app = host.createApplication();
+      app->applicationDidFinishLaunching();
+      engine::Director::getInstance().startAnimation();
+      WindowLoop(window).run(*app);
+      engine::setMessageBoxPresenter(nullptr);
+      host.shutdown();  // the renderer goes with the director, before its window
+      SDL_DestroyWindow(window);
+    }
+  }
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace desktop

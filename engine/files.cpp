@@ -1,0 +1,78 @@
+#include "engine/files.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace engine {
+
+namespace {
+
+std::string withoutTrailingSlash(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+bool isRegularFile(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::is_regular_file(path, ec);
+}
+
+std::string join(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir + "/" + name;
+}
+
+}  // namespace
+
+FileUtils& FileUtils::getInstance() {
+  static FileUtils instance;
+  return instance;
+}
+
+void FileUtils::setAssetRoot(const std::string& root) { root_ = withoutTrailingSlash(root); }
+
+void FileUtils::addSearchPath(const std::string& path) {
+  const std::string p = withoutTrailingSlash(path);
+  if (std::find(paths_.begin(), paths_.end(), p) == paths_.end()) paths_.push_back(p);
+}
+
+void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
+  paths_.clear();
+  for (const std::string& p : paths) addSearchPath(p);
+}
+
+std::string FileUtils::fullPathForFilename(const std::string& name) const {
+  std::string path = resolve(name);
+  if (path.empty() && !name.empty()) missed_.insert(name);
+  return path;
+}
+
+std::string FileUtils::resolve(const std::string& name) const {
+  if (name.empty()) return "";
+  if (name.front() == '/') return isRegularFile(name) ? name : "";
+  for (const std::string& path : paths_) {
+    const std::string dir = (!path.empty() && path.front() == '/') ? path : join(root_, path);
+    const std::string candidate = join(dir, name);
+    if (isRegularFile(candidate)) return candidate;
+  }
+  const std::string candidate = join(root_, name);
+  return isRegularFile(candidate) ? candidate : "";
+}
+
+bool FileUtils::isFileExist(const std::string& name) const {
+  return !resolve(name).empty();
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+  const std::string path = fullPathForFilename(name);
+  if (path.empty()) return "";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+// Store accessors and the in-memory mirror of counts, ranks and hero level.
+#include <cstdlib>
+#include <limits>
+
+#include "engine/settings.h"
+#include "game/value_manager.h"
+
+unsigned long long ValueManager::ActionStatus::COUNT[kActionCount] = {};
+int ValueManager::ActionStatus::RANK[kActionCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+unsigned long long ValueManager::HeroStatus::LEVEL[1] = {1};
+
+bool ValueManager::getValueBool(char const* key) {
+  return engine::Settings::getInstance().getBoolForKey(key, false);
+}
+
+void ValueManager::setValueBool(char const* key, bool value) {
+  engine::Settings::getInstance().setBoolForKey(key, value);
+}
+
+unsigned long long ValueManager::getValueULongLong(char const* key) {
+  return stringToULongLong(engine::Settings::getInstance().getStringForKey(key, ""));
+}
+
+void ValueManager::setValueULongLong(char const* key, unsigned long long value) {
+  engine::Settings::getInstance().setStringForKey(key, uLongLongToString(value));
+}
+
+unsigned long long ValueManager::addValueULongLongSaturated(char const* key,
+                                                            unsigned long long add) {
+  unsigned long long const value = plusSaturated(getValueULongLong(key), add);
+  setValueULongLong(key, value);
+  return value;
+}
+
+unsigned long long ValueManager::getActionCount(int id) { return ActionStatus::COUNT[id - 1]; }
+
+void ValueManager::setActionCount(int id, unsigned long long count) {
+  ActionStatus::COUNT[id - 1] = count;
+}
+
+bool ValueManager::isGetAction(int id) { return getActionCount(id) != 0; }
+
+int ValueManager::getActionRank(int id) { return ActionStatus::RANK[id - 1]; }
+
+void ValueManager::setActionRank(int id, int rank) { ActionStatus::RANK[id - 1] = rank; }
+
+unsigned long long ValueManager::getLevel() { return HeroStatus::LEVEL[0]; }
+
+void ValueManager::setLevel(unsigned long long level) { HeroStatus::LEVEL[0] = level; }
+
+void ValueManager::loadStatus() {
+  for (int id = 1; id <= kActionCount; ++id) {
+    setActionCount(id, getValueULongLong(keyWithId("action_count_key_", id).c_str()));
+  }
+  for (int id = 1; id <= kActionCount; ++id) {
+    std::string const key = keyWithId("action_rank_key_", id);
+    auto rank = static_cast<int>(static_cast<std::uint32_t>(getValueULongLong(key.c_str())));
+    if (rank == 0) {
+      setValueULongLong(key.c_str(), 1);
+      rank = 1;
+    }
+    setActionRank(id, rank);
+  }
+  unsigned long long level = getValueULongLong("hero_level_key");
+  if (level == 0) {
+    setValueULongLong("hero_level_key", 1);
+    level = 1;
+  }
+  setLevel(level);
+}
+
+unsigned long long ValueManager::getTgCount() { return getValueULongLong("ts_count_key"); }
+
+unsigned long long ValueManager::getOfCount() { return getValueULongLong("of_count_key"); }
+
+unsigned long long ValueManager::getOfUsedCount() { return getValueULongLong("of_used_count_key"); }
+
+unsigned long long ValueManager::plusSaturated(unsigned long long a, unsigned long long b) {
+  unsigned long long sum = 0;
+  if (__builtin_add_overflow(a, b, &sum)) return std::numeric_limits<unsigned long long>::max();
+  return sum;
+}
+
+unsigned long long ValueManager::doubleToULongLong(double value) {
+  // 2^64 exactly; every double below it converts without overflow.
+  constexpr double kTwoTo64 = 18446744073709551616.0;
+  if (!(value > 0.0)) return 0;  // NaN, zero and negatives
+  if (value >= kTwoTo64) return std::numeric_limits<unsigned long long>::max();
+  return static_cast<unsigned long long>(value);
+}

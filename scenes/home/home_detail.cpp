@@ -1,0 +1,91 @@
+// The detail dialog slot: dim layer, closing, the close dispatcher and opening
+// by kind.
+#include "engine/director.h"
+#include "engine/sprite.h"
+#include "platform/audio_manager.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
+
+namespace {
+
+// Height of the header, which stays undimmed.
+constexpr float kHeaderHeight = 62.f;
+
+// The close button that triggers this may sit inside the node being removed;
+// keep the node alive until the end of the frame.
+void removeNode(engine::Node* node) {
+  node->setVisible(false);
+  node->retain();
+  node->autorelease();
+  node->removeFromParent();
+}
+
+// Closes a second-level dialog and shows the detail dialog under it again.
+void closeSecondLevel(engine::Sprite*& dialog) {
+  AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
+  removeNode(dialog);
+  dialog = nullptr;
+  if (homeState.spriteDetail) {
+    homeState.spriteDetail->setVisible(true);
+    if (homeState.detailImage) homeState.detailImage->setVisible(true);
+  }
+}
+
+}  // namespace
+
+void HomeScene::visibleDetailBackground() {
+  // A second dim layer over the first would only darken the screen further.
+  if (homeState.detailBackGround) removeNode(homeState.detailBackGround);
+  const engine::Size win = engine::Director::getInstance().getVisibleSize();
+  engine::Sprite* dim = engine::Sprite::create();
+  dim->setTextureRect(engine::Rect(0, 0, win.width, win.height - kHeaderHeight));
+  dim->setColor(engine::Color3B::BLACK);
+  dim->setOpacity(128);
+  dim->setAnchorPoint(engine::Vec2(0, 0));
+  dim->setPosition(0, 0);
+  addChild(dim);
+  homeState.detailBackGround = dim;
+}
+
+void HomeScene::invisibleDetailBackground() {
+  if (homeState.spriteDetail) {
+    removeNode(homeState.spriteDetail);
+    homeState.spriteDetail = nullptr;
+  }
+  if (homeState.detailBackGround) {
+    removeNode(homeState.detailBackGround);
+    homeState.detailBackGround = nullptr;
+  }
+  if (homeState.detailImage) {
+    removeNode(homeState.detailImage);
+    homeState.detailImage = nullptr;
+  }
+  engine::Director::getInstance().purgeCachedData();
+}
+
+void HomeScene::onClickButtonClose(engine::Ref* sender) {
+  (void)sender;
+  if (homeState.spriteDetailRankup) {
+    closeSecondLevel(homeState.spriteDetailRankup);
+    return;
+  }
+  if (homeState.spriteDetailReview) {
+    closeSecondLevel(homeState.spriteDetailReview);
+    return;
+  }
+  if (!homeState.spriteDetail) return;
+  AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
+  invisibleDetailBackground();
+  homeState.CAN_CLEANING = true;
+  // A dialog opened from a menu hands control back to that menu (its close
+  // area and tutorial step are the menu's); only one opened from the home
+  // screen itself switches the home-screen buttons on again.
+  if (!homeState.viewAction && !homeState.viewPlay) enableButton();
+}
+
+void HomeScene::createDetail(int kind) {
+  // Kind 3 is the rank-up confirmation, which brings no dim layer of its own;
+  // kinds 1, 2 and 4 add their item dialogs over the dim layer.
+  if (kind == 3) return;
+  visibleDetailBackground();
+}

@@ -1,0 +1,136 @@
+// Label, button, tab and close-area factories of the home screen.
+#include <functional>
+
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "game/value_manager.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
+
+namespace {
+
+using Handler = void (HomeScene::*)(engine::Ref*);
+
+struct KindHandler {
+  int kind;
+  Handler handler;
+};
+
+// Button kinds whose handlers exist; any other kind above 0 gets a tinted
+// button without handler.
+constexpr KindHandler kButtonKinds[] = {
+    {1, &HomeScene::onClickButtonClose},
+};
+
+constexpr KindHandler kTabKinds[] = {
+    {3, &HomeScene::onClickTabHistory},
+    {4, &HomeScene::onClickTabAchievement},
+};
+
+constexpr engine::Color3B kPressedTint{180, 180, 180};
+
+template <std::size_t N>
+std::function<void(engine::Ref*)> handlerFor(HomeScene* scene, const KindHandler (&table)[N],
+                                             int kind) {
+  for (const KindHandler& row : table) {
+    if (row.kind == kind) {
+      const Handler handler = row.handler;
+      return [scene, handler](engine::Ref* sender) { (scene->*handler)(sender); };
+    }
+  }
+  return nullptr;
+}
+
+void applyAlignment(engine::Label* label, int align) {
+  switch (align) {
+    case 0:
+      label->setHorizontalAlignment(engine::TextHAlignment::CENTER);
+      break;
+    case 1:
+      label->setHorizontalAlignment(engine::TextHAlignment::RIGHT);
+      break;
+    case 2:
+      label->setHorizontalAlignment(engine::TextHAlignment::LEFT);
+      break;
+    default:
+      break;
+  }
+}
+
+// normal must exist; a missing pressed picture gives an empty sprite.
+engine::Menu* wrapButton(engine::Sprite* normal, engine::Sprite* pressed, bool tinted,
+                         std::function<void(engine::Ref*)> callback, int anchorX, int anchorY,
+                         int x, int y) {
+  if (!pressed) pressed = engine::Sprite::create();
+  if (tinted) pressed->setColor(kPressedTint);
+  auto* item = engine::MenuItemSprite::create(normal, pressed, std::move(callback));
+  item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
+  engine::Menu* menu = engine::Menu::createWithItem(item);
+  menu->setPosition(static_cast<float>(x), static_cast<float>(y));
+  return menu;
+}
+
+}  // namespace
+
+engine::Label* createLabelOntline(const std::string& text, float size, float anchorX,
+                                  float anchorY, float x, float y, int align,
+                                  engine::Color4B textColor, engine::Color4B outlineColor,
+                                  int outlineWidth) {
+  engine::Label* label =
+      engine::Label::createWithSystemFont(text, ValueManager::getSystemFont(), size);
+  if (outlineWidth != 0) label->enableOutline(outlineColor, outlineWidth);
+  label->setTextColor(textColor);
+  label->setAnchorPoint(engine::Vec2(anchorX, anchorY));
+  label->setPosition(x, y);
+  applyAlignment(label, align);
+  return label;
+}
+
+engine::Label* HomeScene::createLabel(const std::string& text, float size, float anchorX,
+                                      float anchorY, float x, float y, int align) {
+  return createLabelOntline(text, size, anchorX, anchorY, x, y, align, engine::Color4B::WHITE,
+                            engine::Color4B::BLACK, 2);
+}
+
+engine::Label* HomeScene::createLabelDetail(const std::string& text, float size, float anchorX,
+                                            float anchorY, float x, float y, int align) {
+  return createLabelOntline(text, size, anchorX, anchorY, x, y, align, engine::Color4B::BLACK,
+                            engine::Color4B::BLACK, 0);
+}
+
+engine::Menu* HomeScene::createButton(char const* normal, char const* selected, int anchorX,
+                                      int anchorY, int x, int y, int kind) {
+  engine::Sprite* normalSprite = engine::Sprite::create(normal);
+  if (!normalSprite) return nullptr;
+  engine::Sprite* pressedSprite = engine::Sprite::create(selected);
+  return wrapButton(normalSprite, pressedSprite, kind != 0, handlerFor(this, kButtonKinds, kind),
+                    anchorX, anchorY, x, y);
+}
+
+engine::Menu* HomeScene::createTab(char const* normal, char const* selected, int anchorX,
+                                   int anchorY, int x, int y, int kind) {
+  engine::Sprite* normalSprite = engine::Sprite::create(normal);
+  if (!normalSprite) return nullptr;
+  engine::Sprite* pressedSprite = engine::Sprite::create(selected);
+  if (!pressedSprite) pressedSprite = engine::Sprite::create();
+  if (kind == 2) {
+    homeState.normalButtonTabPlay = normalSprite;
+    homeState.selectedButtonTabPlay = pressedSprite;
+  }
+  return wrapButton(normalSprite, pressedSprite, true, handlerFor(this, kTabKinds, kind), anchorX,
+                    anchorY, x, y);
+}
+
+engine::Menu* HomeScene::createMenuClose(int anchorX, int anchorY, int x, int y, int kind) {
+  (void)kind;  // the menus' own close handlers are wired by the menus
+  engine::Sprite* area = engine::Sprite::create();
+  area->setTextureRect(engine::Rect(0, 0, 70, 60));
+  area->setColor(engine::Color3B::WHITE);
+  area->setOpacity(0);
+  auto* item = engine::MenuItemSprite::create(area, area);
+  item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
+  engine::Menu* menu = engine::Menu::createWithItem(item);
+  menu->setPosition(static_cast<float>(x), static_cast<float>(y));
+  return menu;
+}

@@ -1,0 +1,121 @@
+#include <cmath>
+#include <limits>
+
+#include "tests/game/value_fixture.h"
+
+namespace {
+
+using testing_support::ValueTest;
+using VM = ValueManager;
+constexpr unsigned long long kMax = std::numeric_limits<unsigned long long>::max();
+
+TEST_F(ValueTest, LoadingAnEmptyStoreRepairsRanksAndLevelToOne) {
+  VM::loadStatus();
+  for (int id = 1; id <= VM::kActionCount; ++id) {
+    EXPECT_EQ(VM::getActionCount(id), 0u) << id;
+    EXPECT_FALSE(VM::isGetAction(id)) << id;
+    EXPECT_EQ(VM::getActionRank(id), 1) << id;
+    EXPECT_EQ(stored(VM::keyWithId("action_rank_key_", id).c_str()), "1") << id;
+    EXPECT_EQ(stored(VM::keyWithId("action_count_key_", id).c_str()), "<absent>") << id;
+  }
+  EXPECT_EQ(VM::getLevel(), 1u);
+  EXPECT_EQ(stored("hero_level_key"), "1");
+}
+
+TEST_F(ValueTest, LoadingReadsStoredCountsRanksAndLevel) {
+  VM::setValueULongLong("action_count_key_14", 7);
+  VM::setValueULongLong("action_rank_key_5", 3);
+  VM::setValueULongLong("action_rank_key_6", 0);
+  VM::setValueULongLong("hero_level_key", 999999);
+  VM::loadStatus();
+  EXPECT_EQ(VM::getActionCount(14), 7u);
+  EXPECT_TRUE(VM::isGetAction(14));
+  EXPECT_EQ(VM::getActionRank(5), 3);
+  EXPECT_EQ(VM::getActionRank(6), 1);
+  EXPECT_EQ(stored("action_rank_key_6"), "1");
+  EXPECT_EQ(VM::getLevel(), 999999u);
+}
+
+TEST_F(ValueTest, MirrorSettersLeaveTheStoreAlone) {
+  VM::setActionCount(3, 12);
+  VM::setActionRank(3, 4);
+  VM::setLevel(40);
+  EXPECT_EQ(VM::getActionCount(3), 12u);
+  EXPECT_EQ(VM::getActionRank(3), 4);
+  EXPECT_EQ(VM::getLevel(), 40u);
+  EXPECT_TRUE(store().dump().empty());
+}
+
+TEST_F(ValueTest, U64KeysReadLikeStrtoullBaseZero) {
+  struct Case {
+    char const* text;
+    unsigned long long value;
+  };
+  Case const cases[] = {
+      {"0x10", 16},
+      {"010", 8},
+      {"12abc", 12},
+      {"abc", 0},
+      {"", 0},
+      {" 42", 42},
+      {"18446744073709551615", kMax},
+      {"99999999999999999999", kMax},  // out of range reads the largest value
+  };
+  for (Case const& c : cases) {
+    store().setStringForKey("tap_count_key", c.text);
+    EXPECT_EQ(VM::getValueULongLong("tap_count_key"), c.value) << '"' << c.text << '"';
+  }
+  EXPECT_EQ(VM::getValueULongLong("never_written_key"), 0u);
+}
+
+TEST_F(ValueTest, U64KeysStoreDecimalDigitsAndRoundTripTheLargestValue) {
+  VM::setValueULongLong("total_money_key", kMax);
+  EXPECT_EQ(stored("total_money_key"), "18446744073709551615");
+  EXPECT_EQ(VM::getValueULongLong("total_money_key"), kMax);
+  VM::setValueULongLong("total_money_key", 0);
+  EXPECT_EQ(stored("total_money_key"), "0");
+}
+
+TEST_F(ValueTest, BoolsAndItemCountsReadTheirKeys) {
+  EXPECT_FALSE(VM::getValueBool("is_went_play_spot_key_1"));
+  VM::setValueBool("is_went_play_spot_key_1", true);
+  EXPECT_TRUE(VM::getValueBool("is_went_play_spot_key_1"));
+  VM::setValueULongLong("ts_count_key", 2);
+  VM::setValueULongLong("of_count_key", 3);
+  VM::setValueULongLong("of_used_count_key", 4);
+  EXPECT_EQ(VM::getTgCount(), 2u);
+  EXPECT_EQ(VM::getOfCount(), 3u);
+  EXPECT_EQ(VM::getOfUsedCount(), 4u);
+}
+
+TEST_F(ValueTest, CreditedSumsStopAtTheLargestValue) {
+  VM::setValueULongLong("current_money_key", kMax - 5);
+  EXPECT_EQ(VM::addValueULongLongSaturated("current_money_key", 5), kMax);
+  EXPECT_EQ(VM::addValueULongLongSaturated("current_money_key", 1), kMax);
+  EXPECT_EQ(VM::getValueULongLong("current_money_key"), kMax);
+  EXPECT_EQ(VM::plusSaturated(2, 3), 5u);
+}
+
+TEST(DoubleToULongLong, TruncatesBelowTwoTo64AndSaturatesAbove) {
+  double const twoTo64 = 18446744073709551616.0;
+  struct Case {
+    double in;
+    unsigned long long out;
+  };
+  Case const cases[] = {
+      {0.0, 0},
+      {1.9999, 1},
+      {1839.9999999999998, 1839},
+      {9007199254740993.0, 9007199254740992ULL},  // rounds to 2^53 as a double
+      {std::nextafter(twoTo64, 0.0), 18446744073709549568ULL},
+      {twoTo64, kMax},
+      {1e300, kMax},
+      {std::numeric_limits<double>::infinity(), kMax},
+      {std::numeric_limits<double>::quiet_NaN(), 0},
+      {-0.5, 0},
+      {-1e20, 0},
+  };
+  for (Case const& c : cases) EXPECT_EQ(VM::doubleToULongLong(c.in), c.out) << c.in;
+}
+
+}  // namespace

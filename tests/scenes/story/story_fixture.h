@@ -1,0 +1,91 @@
+// Story screens in the headless engine: a base scene to push chapters over,
+// the way the home and history screens push them, and readers for its nodes.
+#pragma once
+
+#include <string>
+
+#include "engine/audio.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+#include "scenes/story/story_scene.h"
+#include "tests/support/game_fixture.h"
+#include "text/localized_string.h"
+
+namespace testing_support {
+
+class StoryFixture : public GameFixture {
+ protected:
+  static constexpr float kWidth = 320;
+  static constexpr float kHeight = 568;
+
+  void SetUp() override {
+    GameFixture::SetUp();
+    auto& director = engine::Director::getInstance();
+    director.setContentScaleFactor(2.0f);
+    director.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::SHOW_ALL);
+    store().setBoolForKey("key_setting_is_play_music", true);
+    store().setBoolForKey("key_is_first_wake_setting_music", true);
+  }
+
+  // Pushes chapter over a plain base scene with the 1 s fade and waits it out.
+  void pushChapter(int chapter, bool firstShowing) {
+    if (!base_) {
+      base_ = engine::Scene::create();
+      runScene(base_);
+    }
+    store().setIntegerForKey("for_story_action_id_key", chapter);
+    store().setBoolForKey("is_first_show_story_key", firstShowing);
+    engine::Director::getInstance().pushScene(StoryScene::createScene(), 1.0f);
+    wait(1.1);
+  }
+
+  // A tap on the speech bubble, then one frame.
+  void tapStory() {
+    driver().tap(160, 40);
+    driver().stepFrames(1);
+  }
+  void tapStory(int times) {
+    for (int i = 0; i < times; ++i) tapStory();
+  }
+
+  bool backOnBase() const { return engine::Director::getInstance().getRunningScene() == base_; }
+  std::size_t sceneCount() const { return engine::Director::getInstance().sceneStackSize(); }
+
+  engine::Label* label(const std::string& name) {
+    return dynamic_cast<engine::Label*>(driver().findNode(name));
+  }
+  engine::Sprite* sprite(const std::string& name) {
+    return dynamic_cast<engine::Sprite*>(driver().findNode(name));
+  }
+  static bool endsWith(const std::string& text, const std::string& tail) {
+    return text.size() >= tail.size() &&
+           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  }
+  // The asset path the sprite shows, or "" without picture.
+  std::string picture(const std::string& name) {
+    auto* node = sprite(name);
+    if (!node || !node->getTexture()) return "";
+    return node->getTexture()->path();
+  }
+  bool shows(const std::string& name, const std::string& asset) {
+    return endsWith(picture(name), asset);
+  }
+  std::string text(const std::string& key) { return LocalizedString(key.c_str(), ""); }
+
+  // Music the engine is playing now ("" when none).
+  std::string musicPlaying() {
+    auto& audio = engine::SimpleAudio::getInstance();
+    return audio.isBackgroundMusicPlaying() ? audio.currentMusic() : std::string();
+  }
+  int countEffect(const std::string& file) {
+    int count = 0;
+    for (const auto& effect : effectsPlayed()) count += effect == file ? 1 : 0;
+    return count;
+  }
+
+  engine::Scene* base_ = nullptr;
+};
+
+}  // namespace testing_support

@@ -1,0 +1,169 @@
+// The story player's endings, timings and music, through the real engine.
+#include <gtest/gtest.h>
+
+#include "tests/scenes/story/story_fixture.h"
+
+namespace testing_support {
+namespace {
+
+using StorySceneTest = StoryFixture;
+
+constexpr char kDefaultMusic[] = "bgm/bgm_default.mp3";
+constexpr char kEndingMusic[] = "bgm/bgm_ending.mp3";
+
+TEST_F(StorySceneTest, Chapter3FirstShowingAnnouncesActionThenPlaySpotAndPops) {
+  pushChapter(3, /*firstShowing=*/true);
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_1"));
+  tapStory(19);  // pages 2..20
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_20"));
+  clearAudio();
+
+  tapStory();  // phase 21: the ending, no text of its own
+  const double ending = driver().now();
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_20"));
+  auto* unlock = label("StoryUnlockLabel");
+  auto* actionImage = sprite("StoryUnlockImageAction");
+  auto* playImage = sprite("StoryUnlockImagePlay");
+  EXPECT_PRED2(endsWith, picture("StoryUnlockImageAction"), "home/action/action_large_3_act.png");
+  EXPECT_PRED2(endsWith, picture("StoryUnlockImagePlay"), "home/play/play_large_4_act.png");
+
+  wait(2.3 - (driver().now() - ending));
+  EXPECT_EQ(unlock->getOpacity(), 0);
+  EXPECT_EQ(sprite("storyFadeCover")->getOpacity(), 254);
+  wait(0.2);  // 2.5 s
+  EXPECT_EQ(countEffect("se/jingle.mp3"), 1);
+  EXPECT_EQ(actionImage->getOpacity(), 255);
+  EXPECT_EQ(unlock->getOpacity(), 255);
+  EXPECT_EQ(unlock->getString(), text("story_unlock_action_3"));
+
+  // Taps during the announcement only click.
+  clearAudio();
+  tapStory(3);
+  EXPECT_EQ(effectsPlayed(), (std::vector<std::string>(3, "se/click.mp3")));
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_20"));
+  EXPECT_EQ(unlock->getString(), text("story_unlock_action_3"));
+
+  wait(5.1 - (driver().now() - ending));
+  EXPECT_EQ(actionImage->getOpacity(), 0);
+  EXPECT_EQ(unlock->getString(), text("story_unlock_play_4"));
+  wait(0.4);  // 5.5 s
+  EXPECT_EQ(countEffect("se/jingle.mp3"), 1);
+  EXPECT_EQ(playImage->getOpacity(), 255);
+  EXPECT_EQ(unlock->getOpacity(), 255);
+
+  wait(8.1 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_EQ(sceneCount(), 1u);
+  EXPECT_EQ(countEffect("se/play_success.mp3"), 0);
+}
+
+TEST_F(StorySceneTest, Chapter3ReplayPopsWithoutAnnouncement) {
+  pushChapter(3, /*firstShowing=*/false);
+  tapStory(20);
+  const double ending = driver().now();
+  tapStory(2);  // after the end: nothing more happens
+  wait(2.1 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_EQ(countEffect("se/jingle.mp3"), 0);
+}
+
+TEST_F(StorySceneTest, Chapter14FirstShowingEndsWithAllAchievementsAndDefaultMusic) {
+  runScene(engine::Scene::create());
+  base_ = engine::Director::getInstance().getRunningScene();
+  engine::SimpleAudio::getInstance().playBackgroundMusic(kDefaultMusic, true);
+  pushChapter(14, /*firstShowing=*/true);
+
+  tapStory(19);  // phases 2..20
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+  tapStory();  // phase 21 turns to the ending music and picture, still hidden
+  EXPECT_PRED2(endsWith, musicPlaying(), kEndingMusic);
+  EXPECT_PRED2(endsWith, picture("storyCutIllust"), "event/story/story_bg_ending.jpg");
+  EXPECT_FALSE(sprite("storyCutIllust")->isVisible());
+  tapStory(8);  // phase 29 shows it
+  EXPECT_TRUE(sprite("storyCutIllust")->isVisible());
+  tapStory(2);  // phases 30, 31
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_14_31"));
+
+  tapStory();  // phase 32
+  const double ending = driver().now();
+  auto* unlock = label("StoryUnlockLabel");
+  wait(8.1 - (driver().now() - ending));
+  EXPECT_EQ(countEffect("se/play_success.mp3"), 1);
+  EXPECT_EQ(unlock->getString(), text("story_get_all_achivement"));
+  EXPECT_EQ(unlock->getPosition(), engine::Vec2(10, kHeight / 2));
+  EXPECT_EQ(unlock->getOpacity(), 255);
+
+  wait(10.7 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  EXPECT_PRED2(endsWith, musicPlaying(), kEndingMusic);
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+}
+
+TEST_F(StorySceneTest, Chapter0ReplayFadesToBlackAndPopsOnceEvenWhenTheLastTapRepeats) {
+  pushChapter(0, /*firstShowing=*/false);
+  tapStory(25);
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_0_26"));
+
+  // Two taps on the last phase in one frame schedule the leaving twice.
+  driver().tap(160, 40);
+  driver().tap(160, 40);
+  driver().stepFrames(1);
+  const double ending = driver().now();
+  wait(3.3);
+  EXPECT_FALSE(backOnBase());
+  EXPECT_EQ(sprite("storyFadeCover")->getOpacity(), 255);
+  wait(3.5 - (driver().now() - ending) + 0.2);
+  EXPECT_TRUE(backOnBase());
+  wait(1.0);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_EQ(sceneCount(), 1u);
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+}
+
+TEST_F(StorySceneTest, Chapter15StartsUnderWhiteCoverThatFadesAtTheFirstTap) {
+  pushChapter(15, /*firstShowing=*/false);
+  auto* cover = sprite("story15FadeCover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->getOpacity(), 255);
+  EXPECT_PRED2(endsWith, musicPlaying(), kEndingMusic);
+  EXPECT_EQ(label("StoryCharaName")->getString(), text("story_chara_name_heroin"));
+
+  tapStory();
+  wait(0.5);
+  EXPECT_GT(cover->getOpacity(), 0);
+  EXPECT_LT(cover->getOpacity(), 255);
+  wait(0.6);
+  EXPECT_EQ(cover->getOpacity(), 0);
+  EXPECT_TRUE(sprite("storyCutIllust")->isVisible());
+  EXPECT_PRED2(endsWith, picture("storyCutIllust"), "event/story/story_bg_extra.jpg");
+
+  tapStory(12);  // phases 3..14
+  tapStory();    // phase 15
+  const double ending = driver().now();
+  wait(3.4 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  EXPECT_EQ(sprite("storyFadeCover")->getOpacity(), 254);
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+}
+
+TEST_F(StorySceneTest, BackKeyDoesNothingAndEveryTapClicks) {
+  pushChapter(1, /*firstShowing=*/false);
+  clearAudio();
+  driver().pressBack();
+  driver().stepFrames(2);
+  EXPECT_FALSE(backOnBase());
+  tapStory(2);
+  EXPECT_EQ(effectsPlayed(), (std::vector<std::string>(2, "se/click.mp3")));
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_1_3"));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,74 @@
+// The string table: loaded from the device language's "Localizable.strings"
+// on first use, then kept for the rest of the run.
+#include "text/localized_string.h"
+
+#include <functional>
+#include <map>
+#include <string_view>
+
+#include "engine/files.h"
+#include "text/language.h"
+
+namespace {
+
+constexpr char const* kTrimCharacters = " \t\v\r\n\"'";
+
+std::map<std::string, std::string, std::less<>>& table() {
+  static std::map<std::string, std::string, std::less<>> entries;
+  return entries;
+}
+
+std::set<std::string>& missing() {
+  static std::set<std::string> keys;
+  return keys;
+}
+
+// Fills the table; an empty or missing file leaves it empty so the next
+// lookup tries again (and appends the folder again).
+void load() {
+  auto& files = engine::FileUtils::getInstance();
+  files.addSearchPath(text::languageFolder(text::currentLanguage()));
+  std::string const content = files.getStringFromFile("Localizable.strings");
+  if (content.empty()) return;
+  auto& entries = table();
+  for (std::string const& entry : split(content, ";")) {
+    std::vector<std::string> parts = split(entry, "=");
+    if (parts.size() >= 2) entries.emplace(std::move(parts[0]), std::move(parts[1]));
+  }
+}
+
+}  // namespace
+
+char const* LocalizedString(char const* key, char const* fallback) {
+  auto& entries = table();
+  if (entries.empty()) load();
+  auto const found = entries.find(std::string_view(key));
+  if (found != entries.end()) return found->second.c_str();
+  missing().emplace(key);
+  return fallback;
+}
+
+std::vector<std::string> split(std::string text, std::string delimiter) {
+  std::vector<std::string> pieces;
+  std::size_t const skip = delimiter.empty() ? 1 : delimiter.size();
+  std::size_t start = 0;
+  for (std::size_t at = text.find(delimiter, start); at != std::string::npos;
+       at = text.find(delimiter, start)) {
+    if (at > start) pieces.push_back(trim(text.substr(start, at - start), kTrimCharacters));
+    start = at + skip;
+    if (start > text.size()) start = text.size();
+  }
+  if (start < text.size()) pieces.push_back(trim(text.substr(start), kTrimCharacters));
+  return pieces;
+}
+
+std::string trim(std::string const& text, char const* characters) {
+  std::size_t const first = text.find_first_not_of(characters);
+  if (first == std::string::npos) return "";
+  std::size_t const last = text.find_last_not_of(characters);
+  return text.substr(first, last - first + 1);
+}
+
+std::set<std::string> const& missingStringKeys() { return missing(); }
+
+void clearMissingStringKeys() { missing().clear(); }
