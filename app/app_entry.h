@@ -5,3 +5,7 @@
 #include <jni.h>
 
 extern "C" void zarnet_android_app_init(JNIEnv* env, jobject activity);
+
+// Destroys the application made by zarnet_android_app_init (host exit, tests).
+// Safe to call when none exists.
+extern "C" void zarnet_app_shutdown();

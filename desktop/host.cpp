@@ -14,6 +14,7 @@
 // The game's entry may be absent while the game is being built: the host
 // then shows the demo.
 #pragma weak zarnet_android_app_init
+#pragma weak zarnet_app_shutdown
 
 namespace desktop {
 
@@ -57,8 +58,9 @@ void Host::shutdown() {
   if (!configured_) return;
   configured_ = false;
   engine::HttpClient::destroyInstance();
-  engine::Director::reset();
+  if (zarnet_app_shutdown) zarnet_app_shutdown();
   demo_.reset();
+  engine::Director::reset();
   engine::SimpleAudio::getInstance().reset();
   engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());
   engine::Settings::getInstance().close();

@@ -11,6 +11,7 @@
 #include "engine/director.h"
 #include "engine/headless.h"
 #include "engine/http.h"
+#include "engine/renderer.h"
 
 namespace desktop {
 
@@ -142,6 +143,11 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
         driver.moveWallClock(n[0]);
         break;
       case Op::SHOT:
+        // Frames render only once a picture is wanted; the renderer then stays,
+        // as textures keep per-renderer data.
+        if (!director.getRenderer()) {
+          director.setRenderer(engine::Renderer::createOffscreen(kFrameWidth, kFrameHeight));
+        }
         if (!driver.screenshot(c.text)) {
           std::fprintf(stderr, "zarnet: line %d: cannot write the screenshot %s\n", c.line,
                        c.text.c_str());

@@ -68,7 +68,7 @@ CallFunc* CallFunc::create(std::function<void()> fn) {
 
 void CallFunc::update(float t) {
   (void)t;
-  if (called_) return;
+  // step() delivers t = 1 once per start, so a repeated round calls again.
   called_ = true;
   if (fn_) fn_();
 }
@@ -319,7 +319,7 @@ void RepeatForever::stop() {
 // --- ActionManager ---------------------------------------------------------------------
 
 struct ActionManager::Entry {
-  Node* target = nullptr;  // weak: the node removes its actions when destroyed
+  Node* target = nullptr;    // weak: the node removes its actions when destroyed
   Action* action = nullptr;  // retained
   std::uint64_t armedFrame = 0;
   bool dead = false;

@@ -51,7 +51,7 @@ struct Director::Impl {
     bool active = false;
     double duration = 0.0;
     double elapsed = 0.0;
-    Scene* outgoing = nullptr;  // retained until the midpoint
+    Scene* outgoing = nullptr;    // retained until the midpoint
     bool retireOutgoing = false;  // replace: the outgoing scene is destroyed
   } fade;
 
@@ -338,16 +338,14 @@ Vec2 Director::getVisibleOrigin() const { return Vec2(); }
 Vec2 Director::frameToDesign(Vec2 framePixel) const {
   const Size frame = impl_->frameSize;
   const Size design = getVisibleSize();
-  if (frame.width <= 0.f || frame.height <= 0.f || design.width <= 0.f ||
-      design.height <= 0.f) {
+  if (frame.width <= 0.f || frame.height <= 0.f || design.width <= 0.f || design.height <= 0.f) {
     return framePixel;
   }
   // Show-all: the whole design fits, centred, with bars on the other axis.
   const float scale = std::min(frame.width / design.width, frame.height / design.height);
   const float offsetX = (frame.width - design.width * scale) / 2;
   const float offsetY = (frame.height - design.height * scale) / 2;
-  return Vec2((framePixel.x - offsetX) / scale,
-              design.height - (framePixel.y - offsetY) / scale);
+  return Vec2((framePixel.x - offsetX) / scale, design.height - (framePixel.y - offsetY) / scale);
 }
 
 Scheduler& Director::getScheduler() { return impl_->scheduler; }

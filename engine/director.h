@@ -56,7 +56,7 @@ class Director {
 
   // --- frame loop ---------------------------------------------------------------
   void mainLoop(double dt);
-  void stopAnimation();   // mainLoop does nothing while stopped
+  void stopAnimation();  // mainLoop does nothing while stopped
   void startAnimation();
   bool isAnimating() const;
   void end();  // ask the host loop to exit

@@ -199,15 +199,17 @@ EventDispatcher::~EventDispatcher() {
   for (EventListener* l : listeners) l->release();
 }
 
-void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener,
-                                                             Node* node) {
+void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node) {
   if (!listener || !node || listener->registered_) return;
-  listener->retain();
   listener->registered_ = true;
   listener->node_ = node;
   listener->order_ = ++impl_->nextOrder;
   node->hasListeners_ = true;
-  impl_->listeners.push_back(listener);
+  // Removed during a dispatch and added again before the sweep: still listed.
+  auto& list = impl_->listeners;
+  if (std::find(list.begin(), list.end(), listener) != list.end()) return;
+  listener->retain();
+  list.push_back(listener);
 }
 
 void EventDispatcher::removeEventListener(EventListener* listener) {

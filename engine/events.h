@@ -63,7 +63,7 @@ class EventListener : public Ref {
   bool enabled_ = true;
   bool registered_ = false;
   std::uint64_t order_ = 0;  // registration order, the tie-break on one node
-  Node* node_ = nullptr;  // weak; cleared when the node is destroyed
+  Node* node_ = nullptr;     // weak; cleared when the node is destroyed
   friend class EventDispatcher;
 };
 

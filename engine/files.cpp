@@ -61,9 +61,7 @@ std::string FileUtils::resolve(const std::string& name) const {
   return isRegularFile(candidate) ? candidate : "";
 }
 
-bool FileUtils::isFileExist(const std::string& name) const {
-  return !resolve(name).empty();
-}
+bool FileUtils::isFileExist(const std::string& name) const { return !resolve(name).empty(); }
 
 std::string FileUtils::getStringFromFile(const std::string& name) const {
   const std::string path = fullPathForFilename(name);

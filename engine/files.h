@@ -22,7 +22,7 @@ class FileUtils {
   // Full path of the first match, or "" (and the name is recorded as missed).
   // Absolute names are taken as they are.
   std::string fullPathForFilename(const std::string& name) const;
-  bool isFileExist(const std::string& name) const;  // a probe: not recorded as missed
+  bool isFileExist(const std::string& name) const;               // a probe: not recorded as missed
   std::string getStringFromFile(const std::string& name) const;  // "" if absent
 
   // Names looked up and not found since the last clear (asset pack checks).

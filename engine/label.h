@@ -4,6 +4,7 @@
 // text or style, never per frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -14,8 +15,8 @@ namespace engine {
 class Label : public Node {
  public:
   // size in design units; dimensions.width > 0 fixes the width and wraps.
-  static Label* createWithSystemFont(const std::string& text, const std::string& font,
-                                     float size, const Size& dimensions = Size(),
+  static Label* createWithSystemFont(const std::string& text, const std::string& font, float size,
+                                     const Size& dimensions = Size(),
                                      TextHAlignment hAlign = TextHAlignment::LEFT,
                                      TextVAlignment vAlign = TextVAlignment::TOP);
 
@@ -47,6 +48,10 @@ class Label : public Node {
   // lays the text out again at once, so getContentSize() is always current.
 
   void draw(Renderer& renderer, const DrawContext& context) override;
+
+  // Rasterisations of label text since start (each change costs one, at the
+  // next draw); benchmarks and tests check that frames alone cost none.
+  static std::uint64_t rasterisations();
 
   // Glyph layout and raster, owned by the label (see label.cpp).
   struct Raster;

@@ -68,7 +68,7 @@ class Menu : public Node {
   bool insideDraggingScrollView() const;
   void setPressed(MenuItem* item);  // retains the pressed item
   bool enabled_ = true;
-  MenuItem* pressed_ = nullptr;  // retained while a press is in progress
+  MenuItem* pressed_ = nullptr;                     // retained while a press is in progress
   EventListenerTouchOneByOne* listener_ = nullptr;  // retained
 };
 

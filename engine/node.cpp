@@ -95,13 +95,13 @@ void Node::insertChild(Node* child, int localZOrder) {
   child->localZOrder_ = localZOrder;
   // Children stay sorted by (local z, arrival); the newcomer has the latest
   // arrival, so it goes after every child of equal z.
-  auto pos = std::upper_bound(children_.begin(), children_.end(), child,
-                              [](const Node* a, const Node* b) {
-                                if (a->localZOrder_ != b->localZOrder_) {
-                                  return a->localZOrder_ < b->localZOrder_;
-                                }
-                                return a->orderOfArrival_ < b->orderOfArrival_;
-                              });
+  auto pos =
+      std::upper_bound(children_.begin(), children_.end(), child, [](const Node* a, const Node* b) {
+        if (a->localZOrder_ != b->localZOrder_) {
+          return a->localZOrder_ < b->localZOrder_;
+        }
+        return a->orderOfArrival_ < b->orderOfArrival_;
+      });
   children_.insert(pos, child);
 }
 

@@ -101,8 +101,7 @@ class Node : public Ref {
   // --- timers and update ----------------------------------------------------
   // Arms a repeating timer under key. Arming an armed key only changes its
   // interval; the time since its last firing runs on. See scheduler.h.
-  void schedule(const std::function<void(float)>& callback, float interval,
-                const std::string& key);
+  void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
   // Runs callback once after delay seconds.
   void scheduleOnce(const std::function<void(float)>& callback, float delay,
                     const std::string& key);

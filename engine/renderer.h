@@ -30,16 +30,24 @@ class Renderer {
   Color4B pixelAt(int x, int y) const;
 
   // Used by nodes' draw(): a textured quad of the node's content rect.
+  // `source` is in texture pixels, origin top-left; an empty rect means all.
   void drawTexture(Texture* texture, const Rect& source, const Size& size,
-                   const AffineTransform& world, Color3B tint, std::uint8_t opacity,
-                   bool flipX, bool flipY);
+                   const AffineTransform& world, Color3B tint, std::uint8_t opacity, bool flipX,
+                   bool flipY);
   void drawSolidRect(const Size& size, const AffineTransform& world, Color3B color,
                      std::uint8_t opacity);
-  // RGBA pixels (premultiplied or not: see renderer.cpp) drawn over the rect.
+  // Straight-alpha RGBA32 pixels drawn over the rect. The upload is cached
+  // under cacheKey: a new picture must come with a new key.
   void drawPixels(const void* rgba, int width, int height, const Size& size,
                   const AffineTransform& world, std::uint8_t opacity, std::uint64_t cacheKey);
+  void drawPixels(const void* rgba, int width, int height, const Size& size,
+                  const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                  std::uint64_t cacheKey);
   void pushClip(const Rect& designRect);
   void popClip();
+
+  // Pictures handed to the GPU side so far (each upload is cached by key).
+  std::uint64_t textureUploads() const;
 
   struct Impl;
 

@@ -101,8 +101,8 @@ Scheduler::~Scheduler() {
   for (Timer* t : timers) delete t;
 }
 
-void Scheduler::schedule(Node* target, const std::function<void(float)>& callback,
-                         float interval, const std::string& key, bool once) {
+void Scheduler::schedule(Node* target, const std::function<void(float)>& callback, float interval,
+                         const std::string& key, bool once) {
   if (!target || !callback) return;
   if (Timer* t = impl_->find(target, key)) {
     t->interval = interval;  // the counted time runs on

@@ -23,7 +23,7 @@ class Scheduler {
   void schedule(Node* target, const std::function<void(float)>& callback, float interval,
                 const std::string& key, bool once = false);
   void unschedule(Node* target, const std::string& key);
-  void unscheduleAllForTarget(Node* target);  // timers and update
+  void unscheduleAllForTarget(Node* target);     // timers and update
   void unscheduleTimersForTarget(Node* target);  // timers only
   bool isScheduled(const Node* target, const std::string& key) const;
   void scheduleUpdate(Node* target);

@@ -103,9 +103,9 @@ struct Settings::Impl {
 
   // Checks that the open database is ours (or empty) and readable; creates the table.
   OpenResult validateAndInit() {
-    // Nothing is written before the file is known to be ours: a bad file is
-    // moved aside exactly as it was found.
-    // quick_check reads every page, so a truncated file shows here.
+    // Nothing is written before the file is known to be ours, so a bad file is
+    // moved aside exactly as it was found. quick_check reads every page: a
+    // truncated file shows here.
     sqlite3_stmt* s = nullptr;
     int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
     if (rc != SQLITE_OK) {
@@ -146,8 +146,6 @@ struct Settings::Impl {
       return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
     if (objects > 0) return OpenResult::NOT_A_STORE;
 
-    rc = exec("PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK) return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
     if (haveTable) {
       rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('settings')", -1,
                               &s, nullptr);
@@ -166,7 +164,10 @@ struct Settings::Impl {
       }
       sqlite3_finalize(s);
       if (columns != "key:TEXT:1,kind:INTEGER:0,value:TEXT:0,") return OpenResult::NOT_A_STORE;
-    } else {
+    }
+    rc = exec("PRAGMA journal_mode=WAL");
+    if (rc != SQLITE_OK) return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
+    if (!haveTable) {
       rc = exec(
           "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT "
           "NULL)");

@@ -19,10 +19,16 @@ class Texture : public Ref {
   Backend* backend() const { return backend_.get(); }
 
   static Texture* createFromFile(const std::string& fullPath);  // nullptr on failure
+  // Wraps RGBA32 pixels (copied); for generated pictures such as particle dots.
+  static Texture* createFromPixels(const void* rgba, int width, int height);
   ~Texture() override;
 
  private:
   Texture();
+  // Like createFromFile but returns the object's first reference to the caller
+  // instead of the autorelease pool, so the cache can tell when it is unused.
+  static Texture* load(const std::string& fullPath);
+  friend class TextureCache;
   int width_ = 0;
   int height_ = 0;
   std::string path_;

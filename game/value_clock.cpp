@@ -78,38 +78,41 @@ void ValueManager::recoveryStamina() {
   }
 }
 
-void ValueManager::setNotification(int kind) {
+int ValueManager::getNotificationDelay(int kind) {
   if (kind == 1) {
     int next = 0;
     for (int id = 1; id <= kActionCount && next == 0; ++id) {
       if (getActionCount(id) == 0) next = id;
     }
-    if (next == 0) return;
+    if (next == 0) return -1;
     unsigned long long const price = getActionCost(next);
     unsigned long long const money = getValueULongLong("current_money_key");
     unsigned long long const rate = getMoneyRate();
-    if (money > price || rate == 0) return;
+    if (money > price || rate == 0) return -1;
     double const wait = static_cast<double>(price - money) / static_cast<double>(rate);
-    if (wait > static_cast<double>(kMaxOfflineSeconds)) return;
-    LocalNotification::show(LocalizedString("NOTIFICATION_GET_ACTION", ""), static_cast<int>(wait),
-                            1);
-  } else if (kind == 2) {
-    int delay = 0;
+    if (wait > static_cast<double>(kMaxOfflineSeconds)) return -1;
+    return static_cast<int>(wait);
+  }
+  if (kind == 2) {
     switch (getValueULongLong("play_spot_stamina_key")) {
       case 0:
-        delay = 3600;
-        break;
+        return 3600;
       case 1:
-        delay = 2400;
-        break;
+        return 2400;
       case 2:
-        delay = 1200;
-        break;
+        return 1200;
       default:
-        return;
+        return -1;
     }
-    LocalNotification::show(LocalizedString("NOTIFICATION_RECOVERY_STAMINA_ALL", ""), delay, 2);
   }
+  return -1;
+}
+
+void ValueManager::setNotification(int kind) {
+  int const delay = getNotificationDelay(kind);
+  if (delay < 0) return;
+  char const* key = kind == 1 ? "NOTIFICATION_GET_ACTION" : "NOTIFICATION_RECOVERY_STAMINA_ALL";
+  LocalNotification::show(LocalizedString(key, ""), delay, kind);
 }
 
 bool ValueManager::isTgTime() {

@@ -96,6 +96,8 @@ class ValueManager {
   static void recoveryStamina();
   static void recoveryStaminaFromBackground();
   static void setNotification(int kind);
+  // Delay in seconds setNotification(kind) schedules with, or -1 for none.
+  static int getNotificationDelay(int kind);
   static bool isTgTime();
   static void setPlusTgCount(int n);
   static void saveGetTgTime();

@@ -1,4 +1,5 @@
 // Texts of numbers and labels, string utilities, fonts and outline colours.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,8 +15,7 @@ constexpr std::size_t kJoinBufferSize = 256;
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
-// Every text here is unsigned digits or "%d"; neither ever holds a ".", but
-// the cut is part of the format's rule.
+// A number text never shows a fraction ("%d" and "%llu" have none anyway).
 std::string cutAtPoint(std::string text) {
   auto const point = text.find('.');
   if (point != std::string::npos) text.resize(point);
@@ -29,13 +29,16 @@ std::string percentText(double fraction) {
 }  // namespace
 
 std::string ValueManager::formatNumber(unsigned long long value) {
-  std::string text = uLongLongToString(value);
-  auto const point = text.find('.');
-  std::size_t const end = point == std::string::npos ? text.size() : point;
-  for (auto i = static_cast<std::ptrdiff_t>(end) - 3; i > 0; i -= 3) {
-    text.insert(static_cast<std::size_t>(i), ",");
+  std::string const digits = uLongLongToString(value);
+  // Group the integer part only; anything from a "." on is cut.
+  std::size_t const end = std::min(digits.find('.'), digits.size());
+  std::string grouped;
+  grouped.reserve(end + end / 3);
+  for (std::size_t i = 0; i < end; ++i) {
+    if (i > 0 && (end - i) % 3 == 0) grouped += ',';
+    grouped += digits[i];
   }
-  return cutAtPoint(std::move(text));
+  return grouped;
 }
 
 std::string ValueManager::formatNumberShareText(unsigned long long value) {

@@ -23,6 +23,22 @@ std::set<std::string>& missing() {
   return keys;
 }
 
+std::string_view trimView(std::string_view text, char const* characters) {
+  std::size_t const first = text.find_first_not_of(characters);
+  if (first == std::string_view::npos) return {};
+  std::size_t const last = text.find_last_not_of(characters);
+  return text.substr(first, last - first + 1);
+}
+
+// Trimming a whole entry also strips the closing quotes of an empty value
+// ("KEY" = "" arrives as KEY" =), which would drop the key; a key followed by
+// "=" and nothing else is a key with an empty text.
+bool isEmptyValueEntry(std::string const& entry) {
+  std::size_t const equals = entry.find('=');
+  return equals != std::string::npos && equals > 0 &&
+         entry.find_first_not_of(kTrimCharacters, equals + 1) == std::string::npos;
+}
+
 // Fills the table; an empty or missing file leaves it empty so the next
 // lookup tries again (and appends the folder again).
 void load() {
@@ -33,7 +49,11 @@ void load() {
   auto& entries = table();
   for (std::string const& entry : split(content, ";")) {
     std::vector<std::string> parts = split(entry, "=");
-    if (parts.size() >= 2) entries.emplace(std::move(parts[0]), std::move(parts[1]));
+    if (parts.size() >= 2) {
+      entries.emplace(std::move(parts[0]), std::move(parts[1]));
+    } else if (parts.size() == 1 && isEmptyValueEntry(entry)) {
+      entries.emplace(std::move(parts[0]), std::string());
+    }
   }
 }
 
@@ -50,25 +70,25 @@ char const* LocalizedString(char const* key, char const* fallback) {
 
 std::vector<std::string> split(std::string text, std::string delimiter) {
   std::vector<std::string> pieces;
+  std::string_view const all(text);
   std::size_t const skip = delimiter.empty() ? 1 : delimiter.size();
   std::size_t start = 0;
-  for (std::size_t at = text.find(delimiter, start); at != std::string::npos;
-       at = text.find(delimiter, start)) {
-    if (at > start) pieces.push_back(trim(text.substr(start, at - start), kTrimCharacters));
+  for (std::size_t at = all.find(delimiter, start); at != std::string_view::npos;
+       at = all.find(delimiter, start)) {
+    if (at > start) pieces.emplace_back(trimView(all.substr(start, at - start), kTrimCharacters));
     start = at + skip;
-    if (start > text.size()) start = text.size();
+    if (start > all.size()) start = all.size();
   }
-  if (start < text.size()) pieces.push_back(trim(text.substr(start), kTrimCharacters));
+  if (start < all.size()) pieces.emplace_back(trimView(all.substr(start), kTrimCharacters));
   return pieces;
 }
 
 std::string trim(std::string const& text, char const* characters) {
-  std::size_t const first = text.find_first_not_of(characters);
-  if (first == std::string::npos) return "";
-  std::size_t const last = text.find_last_not_of(characters);
-  return text.substr(first, last - first + 1);
+  return std::string(trimView(text, characters));
 }
 
 std::set<std::string> const& missingStringKeys() { return missing(); }
 
 void clearMissingStringKeys() { missing().clear(); }
+
+void resetLocalizedStrings() { table().clear(); }

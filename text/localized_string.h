@@ -13,3 +13,6 @@ std::string trim(std::string const& text, char const* characters);
 // pack check. Only keys asked for are recorded, once each.
 std::set<std::string> const& missingStringKeys();
 void clearMissingStringKeys();
+// Empties the table so the next lookup loads again (tools and tests that
+// switch languages within one run).
+void resetLocalizedStrings();

@@ -73,10 +73,9 @@ engine::Menu* wrapButton(engine::Sprite* normal, engine::Sprite* pressed, bool t
 
 }  // namespace
 
-engine::Label* createLabelOntline(const std::string& text, float size, float anchorX,
-                                  float anchorY, float x, float y, int align,
-                                  engine::Color4B textColor, engine::Color4B outlineColor,
-                                  int outlineWidth) {
+engine::Label* createLabelOntline(const std::string& text, float size, float anchorX, float anchorY,
+                                  float x, float y, int align, engine::Color4B textColor,
+                                  engine::Color4B outlineColor, int outlineWidth) {
   engine::Label* label =
       engine::Label::createWithSystemFont(text, ValueManager::getSystemFont(), size);
   if (outlineWidth != 0) label->enableOutline(outlineColor, outlineWidth);

@@ -125,8 +125,8 @@ void HomeScene::onClickField(engine::Ref* sender) {
                                              engine::Color4B::WHITE, engine::Color4B::BLACK, 2);
   homeState.fieldBgSprite->addChild(rising);
   rising->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::MoveTo::create(0.3f, engine::Vec2(w / 2, 230)),
-                              engine::FadeOut::create(0.3f)}),
+      {engine::Spawn::create(
+           {engine::MoveTo::create(0.3f, engine::Vec2(w / 2, 230)), engine::FadeOut::create(0.3f)}),
        engine::RemoveSelf::create()}));
 
   plusCurrentMoney(ValueManager::getOneTapMoney());
@@ -144,8 +144,8 @@ void HomeScene::moveFieldHeroin(float dt) {
   const unsigned int y = 20 + 10 * (engine::Random::next32() % 4);
   homeState.isFlipMoveFieldHeroin = x > homeState.currentMoveFieldHeroinWidth;
   homeState.currentMoveFieldHeroinWidth = x;
-  homeState.fieldHeroinSprite->runAction(engine::MoveTo::create(
-      2.0f, engine::Vec2(static_cast<float>(x), static_cast<float>(y))));
+  homeState.fieldHeroinSprite->runAction(
+      engine::MoveTo::create(2.0f, engine::Vec2(static_cast<float>(x), static_cast<float>(y))));
 }
 
 void HomeScene::walkFieldHeroin(float dt) {
@@ -156,11 +156,9 @@ void HomeScene::walkFieldHeroin(float dt) {
   heroin->setTexture(kHeroinWalkA);
   for (const WalkFrame& frame : kWalkFrames) {
     const char* picture = frame.picture;
-    homeState.fieldHeroinSprite->runAction(
-        engine::Sequence::create({engine::DelayTime::create(frame.delay),
-                                  engine::CallFunc::create([heroin, picture] {
-                                    heroin->setTexture(picture);
-                                  })}));
+    homeState.fieldHeroinSprite->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(frame.delay),
+         engine::CallFunc::create([heroin, picture] { heroin->setTexture(picture); })}));
   }
 }
 
@@ -172,10 +170,9 @@ void HomeScene::onClickHeroine(engine::Ref* sender) {
   homeState.fieldHeroinSprite->stopAllActions();
   homeState.fieldHeroinSprite->runAction(engine::JumpBy::create(0.1f, engine::Vec2(0, 0), 10, 1));
   homeState.isVisibleBubble = true;
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(2.5f), engine::CallFunc::create([] {
-         homeState.fieldBubble->setVisible(false);
-         homeState.isVisibleBubble = false;
-         homeState.fieldHeroin->setTexture(kHeroinStand);
-       })}));
+  runAction(engine::Sequence::create({engine::DelayTime::create(2.5f), engine::CallFunc::create([] {
+                                        homeState.fieldBubble->setVisible(false);
+                                        homeState.isVisibleBubble = false;
+                                        homeState.fieldHeroin->setTexture(kHeroinStand);
+                                      })}));
 }

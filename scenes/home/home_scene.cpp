@@ -55,8 +55,8 @@ bool isTutorialRunning() { return homeState.tutorialId >= 1 && homeState.tutoria
 
 // The tabs and side buttons that menus and dialogs switch off.
 std::array<engine::Menu*, 7> homeButtons() {
-  return {homeState.tabAction,     homeState.tabPlay,  homeState.tabAchivement,
-          homeState.tabHistory,    homeState.buttonOf, homeState.buttonSharePowerup,
+  return {homeState.tabAction,  homeState.tabPlay,  homeState.tabAchivement,
+          homeState.tabHistory, homeState.buttonOf, homeState.buttonSharePowerup,
           homeState.buttonMovie};
 }
 
@@ -88,6 +88,12 @@ bool HomeScene::init() {
   homeState.spriteDetail = nullptr;
   homeState.detailImage = nullptr;
   homeState.spriteDetailRankup = nullptr;
+  // A new screen has no dialog or menu open; pointers left by a screen that
+  // is gone must not be taken for open ones.
+  homeState.spriteDetailReview = nullptr;
+  homeState.detailBackGround = nullptr;
+  homeState.viewAction = nullptr;
+  homeState.viewPlay = nullptr;
   homeState.isVisibleBubble = false;
   homeState.CAN_CLEANING = true;
 
@@ -147,8 +153,8 @@ void HomeScene::createHeader() {
   box->setPosition(0, h);
   addChild(box);
 
-  engine::Label* money = createLabel(
-      yenText(ValueManager::getValueULongLong("current_money_key")), 18, 1, 1, w - 4, h - 1, 1);
+  engine::Label* money = createLabel(yenText(ValueManager::getValueULongLong("current_money_key")),
+                                     18, 1, 1, w - 4, h - 1, 1);
   money->setName(kCurrentMoneyLabelName);
   setCurrentMoneyLabel(money);
   addChild(money);
@@ -164,9 +170,9 @@ void HomeScene::createHeader() {
 void HomeScene::createView() {
   const float w = engine::Director::getInstance().getVisibleSize().width;
 
-  homeState.tapMoneyLabel = createLabel(
-      L("YEN_TAP_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_TAP_REAR"), 13, 1, 0,
-      w - 14, 214, 0);
+  homeState.tapMoneyLabel =
+      createLabel(L("YEN_TAP_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_TAP_REAR"), 13, 1,
+                  0, w - 14, 214, 0);
   addChild(homeState.tapMoneyLabel);
 
   homeState.ofPlusPer = createLabel(ValueManager::getStrOfPlusPer(), 13, 1, 0, w - 50, 180, 1);
@@ -206,8 +212,8 @@ void HomeScene::createTab() {
       createTab("tab/tab_achievement.png", "tab/tab_achievement.png", 1, 0, w - 86, 10, 4);
   homeState.tabHistory =
       createTab("tab/tab_history.png", "tab/tab_history.png", 1, 0, w - 8, 10, 3);
-  for (engine::Menu* tab : {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement,
-                            homeState.tabHistory}) {
+  for (engine::Menu* tab :
+       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory}) {
     if (tab) addChild(tab);
   }
 
@@ -229,8 +235,8 @@ void HomeScene::createTab() {
   addChild(createLabelOntline(L("PLAY"), 11, 0.5f, 0, 121, 13, 0, white, gold, 2));
   // The Chinese and Korean font is narrower; other scripts need the smaller size to fit.
   const bool secondFont = std::string(ValueManager::getSystemFont()) == "fonts/mplus-1c-heavy.ttf";
-  addChild(createLabelOntline(L("BUTTON_ACHIEVEMENT"), secondFont ? 11 : 9, 0.5f, 0.5f, w - 121,
-                              23, 0, white, blue, 2));
+  addChild(createLabelOntline(L("BUTTON_ACHIEVEMENT"), secondFont ? 11 : 9, 0.5f, 0.5f, w - 121, 23,
+                              0, white, blue, 2));
   addChild(createLabelOntline(L("HISTORY"), 11, 0.5f, 0, w - 43, 13, 0, white, pink, 2));
 }
 

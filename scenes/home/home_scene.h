@@ -18,10 +18,9 @@ class Event;
 
 // A system-font label; the outline is set only when outlineWidth is not 0.
 // Alignment code: 0 centre, 1 right, 2 left, other: the engine's default.
-engine::Label* createLabelOntline(const std::string& text, float size, float anchorX,
-                                  float anchorY, float x, float y, int align,
-                                  engine::Color4B textColor, engine::Color4B outlineColor,
-                                  int outlineWidth);
+engine::Label* createLabelOntline(const std::string& text, float size, float anchorX, float anchorY,
+                                  float x, float y, int align, engine::Color4B textColor,
+                                  engine::Color4B outlineColor, int outlineWidth);
 
 class HomeScene : public engine::Layer {
  public:
@@ -70,8 +69,8 @@ class HomeScene : public engine::Layer {
                                    float anchorY, float x, float y, int align);
   engine::Menu* createButton(char const* normal, char const* selected, int anchorX, int anchorY,
                              int x, int y, int kind);
-  engine::Menu* createTab(char const* normal, char const* selected, int anchorX, int anchorY,
-                          int x, int y, int kind);
+  engine::Menu* createTab(char const* normal, char const* selected, int anchorX, int anchorY, int x,
+                          int y, int kind);
   engine::Menu* createMenuClose(int anchorX, int anchorY, int x, int y, int kind);
 
   // Detail dialog frame.

@@ -68,6 +68,8 @@ bool TitleScene::init() {
   auto* menu = engine::Menu::createWithItem(item);
   menu->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   menu->setPosition(win.width / 2, win.height / 2);
+  // The menu spans the screen; its centre is the screen's centre.
+  item->setPosition(menu->getContentSize().width / 2, menu->getContentSize().height / 2);
   addChild(menu);
 
   openingLabel1 = engine::Label::createWithSystemFont(openingText(0), "GenShinGothic-Bold", 14);

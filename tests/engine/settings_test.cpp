@@ -170,8 +170,9 @@ TEST_F(SettingsTest, UnreadableFilesAreMovedAsideAndAFreshStoreStarts) {
        [](const std::string& p) { rawExec(p, "CREATE TABLE scores (name TEXT, points INT)"); }},
       {"wrong columns",
        [](const std::string& p) {
-         rawExec(p, "CREATE TABLE settings (k TEXT PRIMARY KEY, v TEXT); INSERT INTO settings "
-                    "VALUES ('a', 'b')");
+         rawExec(p,
+                 "CREATE TABLE settings (k TEXT PRIMARY KEY, v TEXT); INSERT INTO settings "
+                 "VALUES ('a', 'b')");
        }},
   };
   for (const auto& c : cases) {

@@ -87,8 +87,7 @@ TEST_F(ValueTest, MoneyRateAppliesTheOfFactorAndTruncates) {
     unsigned long long rate;
   };
   Case const cases[] = {
-      {0, 0, 1.0, 0},    {0, 7, 1.0, 7},  {3, 10, 1.6, 16},
-      {2, 1, 1.4, 1},    // 1.4 truncated
+      {0, 0, 1.0, 0},    {0, 7, 1.0, 7}, {3, 10, 1.6, 16}, {2, 1, 1.4, 1},  // 1.4 truncated
       {50, 3, 11.0, 33},
   };
   for (Case const& c : cases) {
@@ -125,8 +124,8 @@ TEST_F(ValueTest, TapValueIsLevelSquaredTripledDuringTheTgBoost) {
     int left;
   };
   Case const cases[] = {
-      {1, false, 0, 1, -1},       {1000, false, 0, 1000000, -1}, {1, true, 0, 3, 20},
-      {1, true, 20, 3, 0},        {1, true, 21, 1, 0},           {7, true, 5, 147, 15},
+      {1, false, 0, 1, -1},  {1000, false, 0, 1000000, -1}, {1, true, 0, 3, 20},
+      {1, true, 20, 3, 0},   {1, true, 21, 1, 0},           {7, true, 5, 147, 15},
       {1, true, -30, 3, 50},  // used "in the future": clock set back
   };
   for (Case const& c : cases) {

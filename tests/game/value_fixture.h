@@ -15,6 +15,7 @@
 #include "engine/settings.h"
 #include "game/value_manager.h"
 #include "tests/support/temp_dir.h"
+#include "text/localized_string.h"
 
 namespace testing_support {
 
@@ -33,6 +34,7 @@ class ValueTest : public ::testing::Test {
       ValueManager::setActionRank(id, 1);
     }
     ValueManager::setLevel(1);
+    resetLocalizedStrings();
   }
   void TearDown() override {
     engine::WallClock::useSystemClock();

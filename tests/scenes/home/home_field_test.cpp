@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <ostream>
 
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -34,9 +35,10 @@ TEST_F(HomeFieldTest, TapsPayTheTapValueCountAndRaiseTheirText) {
   EXPECT_EQ(countEffects("se/cleaning.mp3"), 3);
   EXPECT_GT(particleCount(engine::Director::getInstance().getRunningScene()), 0);
 
+  // The rising text is the label of that text inside the field.
   auto risingY = [&]() {
     for (const auto& info : driver().visibleLabels()) {
-      if (info.text == rising) return info.position.y;
+      if (info.text == rising && info.position.y >= 238) return info.position.y;
     }
     return -1.f;
   };
@@ -49,8 +51,12 @@ TEST_F(HomeFieldTest, TapsPayTheTapValueCountAndRaiseTheirText) {
 }
 
 struct TapCountCase {
+  const char* name;
   unsigned long long before, after;
 };
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const TapCountCase& c, std::ostream* os) { *os << c.name; }
 
 class TapCountTest : public HomeFixture, public ::testing::WithParamInterface<TapCountCase> {};
 
@@ -63,14 +69,21 @@ TEST_P(TapCountTest, CountStopsAtTheTop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Edges, TapCountTest,
-                         ::testing::Values(TapCountCase{0, 1}, TapCountCase{kMax - 1, kMax},
-                                           TapCountCase{kMax, kMax}));
+                         ::testing::Values(TapCountCase{"FromZero", 0, 1},
+                                           TapCountCase{"OneBelowTop", kMax - 1, kMax},
+                                           TapCountCase{"AtTop", kMax, kMax}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct OpenMenuCase {
   float y;
   bool canCleaning;
   bool isOpenMenu;
 };
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const OpenMenuCase& c, std::ostream* os) {
+  *os << "height " << c.y << (c.canCleaning ? "" : " with dialog");
+}
 
 class OpenMenuTest : public HomeFixture, public ::testing::WithParamInterface<OpenMenuCase> {};
 
@@ -89,7 +102,11 @@ INSTANTIATE_TEST_SUITE_P(Heights, OpenMenuTest,
                                            OpenMenuCase{231, true, false},
                                            OpenMenuCase{230, false, true},
                                            OpenMenuCase{231, false, false},
-                                           OpenMenuCase{500, true, false}));
+                                           OpenMenuCase{500, true, false}),
+                         [](const auto& info) {
+                           return "Height" + std::to_string(static_cast<int>(info.param.y)) +
+                                  (info.param.canCleaning ? "" : "WithDialog");
+                         });
 
 TEST_F(HomeFieldTest, WithADialogOpenTapsStillPayButNeitherCleanNorWakeTheHeroine) {
   returningPlayer();
@@ -148,9 +165,12 @@ TEST_F(HeroineTest, MovesEveryFiveSecondsAndFlipsOnlyForStrictlyLargerX) {
       {2, 6, 20, 40, false},   // to the left
       {17, 0, 170, 20, true},
   };
+  bool first = true;
   for (const Step& step : steps) {
+    // Moves come every 5 s: the checks below take 2.1 s of each period.
     draws = {step.r1, step.r2};
-    wait(5.0);
+    wait(first ? 5.0 : 2.9);
+    first = false;
     EXPECT_EQ(homeState.fieldHeroin->isFlippedX(), step.flipped) << step.x;
     EXPECT_TRUE(heroinePicture().ends_with("field_heroin_walk_a.png"));
     wait(1.0);
@@ -159,7 +179,6 @@ TEST_F(HeroineTest, MovesEveryFiveSecondsAndFlipsOnlyForStrictlyLargerX) {
     EXPECT_FLOAT_EQ(heroineCorner().x, 50 + step.x);
     EXPECT_FLOAT_EQ(heroineCorner().y, 238 + step.y);
     EXPECT_TRUE(heroinePicture().ends_with("field_heroin_stand.png"));
-    wait(2.9);
   }
 }
 

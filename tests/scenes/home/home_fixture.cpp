@@ -1,8 +1,10 @@
 #include "tests/scenes/home/home_fixture.h"
 
+#include <cmath>
 #include <functional>
 
 #include "engine/director.h"
+#include "engine/menu.h"
 #include "engine/node.h"
 #include "engine/settings.h"
 #include "text/localized_string.h"

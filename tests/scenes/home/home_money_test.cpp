@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 #include "tests/scenes/home/home_fixture.h"
 
@@ -15,6 +16,9 @@ struct TickCase {
   unsigned long long perTick;
   unsigned long long perSecond;
 };
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const TickCase& c, std::ostream* os) { *os << "rate " << c.rate; }
 
 class MoneyTickTest : public HomeFixture, public ::testing::WithParamInterface<TickCase> {};
 
@@ -39,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Bands, MoneyTickTest,
                          ::testing::Values(TickCase{0, 1.0, 0, 0}, TickCase{1, 1.0, 1, 1},
                                            TickCase{3, 0.5, 1, 2}, TickCase{4, 0.5, 2, 4},
                                            TickCase{9, 0.2, 1, 5}, TickCase{15, 0.1, 1, 10},
-                                           TickCase{25, 0.1, 2, 20}));
+                                           TickCase{25, 0.1, 2, 20}),
+                         [](const auto& info) { return "Rate" + std::to_string(info.param.rate); });
 
 using HomeMoneyTest = HomeFixture;
 
@@ -58,9 +63,13 @@ TEST_F(HomeMoneyTest, RaisedIncomeShortensTheTickAtOnce) {
 }
 
 struct SaturationCase {
+  const char* name;
   unsigned long long current, total;
   unsigned long long current1, total1;
 };
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const SaturationCase& c, std::ostream* os) { *os << c.name; }
 
 class MoneySaturationTest : public HomeFixture,
                             public ::testing::WithParamInterface<SaturationCase> {};
@@ -79,11 +88,12 @@ TEST_P(MoneySaturationTest, TickStopsAtTheTop) {
   EXPECT_EQ(stored("total_money_key"), c.total1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Edges, MoneySaturationTest,
-    ::testing::Values(SaturationCase{kMax - 1, 1000, kMax, 1001},
-                      SaturationCase{kMax, 1000, kMax, 1000},
-                      SaturationCase{10, kMax - 2, 15, kMax}));
+INSTANTIATE_TEST_SUITE_P(Edges, MoneySaturationTest,
+                         ::testing::Values(SaturationCase{"CurrentOneBelowTop", kMax - 1, 1000,
+                                                          kMax, 1001},
+                                           SaturationCase{"CurrentAtTop", kMax, 1000, kMax, 1000},
+                                           SaturationCase{"TotalNearTop", 10, kMax - 2, 15, kMax}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HomeMoneyTest, SavesEverySecondAndSpendingSavesAtOnce) {
   returningPlayer();

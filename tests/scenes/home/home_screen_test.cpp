@@ -1,6 +1,8 @@
 // Building the home screen: first start, header, tabs and field pictures.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "engine/settings.h"
 #include "tests/scenes/home/home_fixture.h"
 
@@ -26,8 +28,8 @@ TEST_F(HomeScreenTest, FreshInstallationIsSetUpOnce) {
 
   bool musicStarted = false;
   for (const auto& call : audioCalls()) {
-    musicStarted |= call.op == "playMusic" && call.path.ends_with("bgm/bgm_default.mp3") &&
-                    call.loop;
+    musicStarted |=
+        call.op == "playMusic" && call.path.ends_with("bgm/bgm_default.mp3") && call.loop;
   }
   EXPECT_TRUE(musicStarted);
   EXPECT_TRUE(driver().hasText(yen(0)));
@@ -39,8 +41,7 @@ TEST_F(HomeScreenTest, ReturningPlayerKeepsStaminaAndSkipsTutorial) {
   openHome();
 
   EXPECT_EQ(stored("play_spot_stamina_key"), 0u);
-  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
-            static_cast<int>(kStartTime));
+  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), static_cast<int>(kStartTime));
   EXPECT_EQ(homeState.tutorialId, 0);
 }
 
@@ -76,6 +77,9 @@ struct StaminaCase {
   bool recoveryShown;
 };
 
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const StaminaCase& c, std::ostream* os) { *os << "stamina " << c.stamina; }
+
 class PlayTabTest : public HomeFixture, public ::testing::WithParamInterface<StaminaCase> {};
 
 TEST_P(PlayTabTest, PictureAndRecoveryCaptionsFollowStamina) {
@@ -91,13 +95,19 @@ TEST_P(PlayTabTest, PictureAndRecoveryCaptionsFollowStamina) {
 
 INSTANTIATE_TEST_SUITE_P(Stamina, PlayTabTest,
                          ::testing::Values(StaminaCase{0, true}, StaminaCase{1, false},
-                                           StaminaCase{3, false}));
+                                           StaminaCase{3, false}),
+                         [](const auto& info) {
+                           return "Stamina" + std::to_string(info.param.stamina);
+                         });
 
 struct FieldCase {
   int ownedAction;  // 0: none
   int field;
   int footer;
 };
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const FieldCase& c, std::ostream* os) { *os << "action " << c.ownedAction; }
 
 class FieldPictureTest : public HomeFixture, public ::testing::WithParamInterface<FieldCase> {};
 
@@ -114,7 +124,10 @@ TEST_P(FieldPictureTest, FollowsHighestOwnedAction) {
 INSTANTIATE_TEST_SUITE_P(Actions, FieldPictureTest,
                          ::testing::Values(FieldCase{0, 0, 1}, FieldCase{6, 6, 1},
                                            FieldCase{7, 7, 2}, FieldCase{10, 10, 2},
-                                           FieldCase{11, 11, 3}, FieldCase{14, 14, 3}));
+                                           FieldCase{11, 11, 3}, FieldCase{14, 14, 3}),
+                         [](const auto& info) {
+                           return "Action" + std::to_string(info.param.ownedAction);
+                         });
 
 }  // namespace
 }  // namespace home_testing

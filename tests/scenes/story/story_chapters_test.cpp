@@ -179,6 +179,11 @@ class StoryChapterWalk : public StoryFixture, public ::testing::WithParamInterfa
     }
     writeKeyEchoStrings(root_.path() / "en.lproj" / "Localizable.strings");
     engine::FileUtils::getInstance().setAssetRoot(root_.path().string());
+    resetLocalizedStrings();
+  }
+  void TearDown() override {
+    resetLocalizedStrings();
+    StoryFixture::TearDown();
   }
 
   void expectScreen(const ScreenState& want, int chapter, int phase) {

@@ -45,7 +45,7 @@ class TitleSceneTest : public GameFixture {
   }
 
   void tapScreen() {
-    driver().tap(160, 300);
+    driver().tap(160, 40);  // on the opening picture and on the speech bubble
     driver().stepFrames(1);
   }
   int progress() { return store().getIntegerForKey("opening_progress_key", -1); }
@@ -142,11 +142,15 @@ TEST_F(TitleSceneTest, FirstStartPlaysOpeningAndChapter0ThenLandsOnHome) {
   ASSERT_TRUE(runningLayerIs<StoryScene>());
   EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
   EXPECT_PRED2(endsWith, music(), "bgm/bgm_default.mp3");
-  EXPECT_TRUE(driver().hasText(text("story_0_1")));
+  auto pageText = [this] {
+    auto* page = dynamic_cast<engine::Label*>(driver().findNode("StoryMainLabel"));
+    return page ? page->getString() : std::string("(no page)");
+  };
+  EXPECT_EQ(pageText(), text("story_0_1"));
 
   for (int page = 2; page <= 26; ++page) {
     tapScreen();
-    ASSERT_TRUE(driver().hasText(text("story_0_" + std::to_string(page)))) << page;
+    ASSERT_EQ(pageText(), text("story_0_" + std::to_string(page))) << page;
   }
   tapScreen();  // phase 27
   wait(3.1);

@@ -1,0 +1,187 @@
+#include "app/game_application.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/http.h"
+#include "engine/log.h"
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/settings.h"
+#include "game/value_manager.h"
+#include "platform/local_notification.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/title/title_scene.h"
+
+int chekedRequest = 0;
+std::mutex requestLock;
+
+namespace {
+
+constexpr double kAnimationInterval = 0.016666666666666666;
+constexpr float kDesignWidth = 320.f;
+constexpr float kDesignHeight = 568.f;
+
+// The remote flags asked before the first screen, one request per entry.
+struct FlagEndpoint {
+  const char* urlVariable;  // environment variable holding the deployment's URL
+  const char* key;          // settings key written with the answer
+};
+constexpr FlagEndpoint kFlagEndpoints[] = {
+    {"ZARNET_FLAG_URL", "is_visible_movie_ad_key"},
+};
+constexpr int kFlagEndpointCount = sizeof(kFlagEndpoints) / sizeof(kFlagEndpoints[0]);
+
+std::string endpointUrl(const FlagEndpoint& entry) {
+  const char* url = std::getenv(entry.urlVariable);
+  return url ? url : "";
+}
+
+// Answers reach whichever GameApplication is current, so a late answer after
+// shutdown goes nowhere instead of into a destroyed object.
+void deliver(engine::HttpClient* client, engine::HttpResponse* response) {
+  auto* app = dynamic_cast<GameApplication*>(engine::Application::getInstance());
+  if (app) app->onHttpRequestCompleted(client, response);
+}
+
+void sendFlagRequest(const FlagEndpoint& entry) {
+  const std::string url = endpointUrl(entry);
+  engine::HttpRequest* request = engine::HttpRequest::create();  // autoreleased
+  request->setRequestType(engine::HttpRequest::Type::GET);
+  request->setUrl(url);
+  request->setTag(url);
+  request->setResponseCallback(deliver);
+  if (!url.empty()) {
+    engine::HttpClient::getInstance()->send(request);
+    return;
+  }
+  // No endpoint deployed: answer as a failed request, through the same
+  // completion path and a frame later, as the HTTP client would.
+  engine::RefPtr<engine::HttpRequest> held(request);
+  engine::Director::getInstance().postToMainThread([held] {
+    auto* response = new engine::HttpResponse(held.get(), 0, false, {}, "no flag URL");
+    held->getResponseCallback()(nullptr, response);
+    response->release();
+  });
+}
+
+void configureScreen() {
+  auto& director = engine::Director::getInstance();
+  const engine::Size frame = director.getFrameSize();
+  switch (engine::Application::getInstance()->getTargetPlatform()) {
+    case engine::Platform::ANDROID:
+      director.setContentScaleFactor(2.f);
+      director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                       engine::ResolutionPolicy::SHOW_ALL);
+      engine::Settings::getInstance().setIntegerForKey("framesize_width",
+                                                       static_cast<int>(frame.width));
+      break;
+    case engine::Platform::IPHONE:
+      if (frame.height > 480.f) director.setContentScaleFactor(2.f);
+      director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                       engine::ResolutionPolicy::SHOW_ALL);
+      break;
+    case engine::Platform::IPAD:
+      director.setContentScaleFactor(2.f);
+      director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
+                                       engine::ResolutionPolicy::SHOW_ALL);
+      break;
+    case engine::Platform::DESKTOP:
+      break;  // the host has set up its own canvas
+  }
+}
+
+HomeScene* runningHomeScene() {
+  engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+  if (!scene) return nullptr;
+  for (engine::Node* child : scene->getChildren()) {
+    if (auto* home = dynamic_cast<HomeScene*>(child)) return home;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+GameApplication::GameApplication() { engine::Director::getInstance().purgeCachedData(); }
+
+GameApplication::~GameApplication() = default;
+
+void GameApplication::initGLContextAttrs() {
+  engine::GLContextAttrs attrs;
+  attrs.red = attrs.green = attrs.blue = attrs.alpha = 8;
+  attrs.depth = 24;
+  attrs.stencil = 8;
+  setGLContextAttrs(attrs);
+}
+
+bool GameApplication::applicationDidFinishLaunching() {
+  auto& director = engine::Director::getInstance();
+  director.setDisplayStats(false);
+  setAnimationInterval(kAnimationInterval);
+
+  auto& files = engine::FileUtils::getInstance();
+  files.addSearchPath("bgm");
+  files.addSearchPath("se");
+  configureScreen();
+  files.setSearchPaths({"image/hd"});
+
+  ValueManager::plusBackgroundTimeMoney();
+
+  auto& settings = engine::Settings::getInstance();
+  settings.setBoolForKey("key_is_enable_button_movie_ad", true);
+  settings.setBoolForKey("key_is_loaded_play_movie_ad", false);
+  LocalNotification::cancel(1);
+  LocalNotification::cancel(2);
+  settings.setIntegerForKey("tg_time_left_key", 0);
+
+  for (const FlagEndpoint& entry : kFlagEndpoints) sendFlagRequest(entry);
+  return true;
+}
+
+void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
+                                             engine::HttpResponse* response) {
+  (void)client;
+  if (!response) return;
+  const long code = response->getResponseCode();
+  engine::log("main", "response code : %ld", code);
+
+  int answered = 0;
+  {
+    std::lock_guard<std::mutex> lock(requestLock);
+    const engine::HttpRequest* request = response->getHttpRequest();
+    const std::string tag = request ? request->getTag() : std::string();
+    for (const FlagEndpoint& entry : kFlagEndpoints) {
+      if (endpointUrl(entry) == tag) {
+        engine::Settings::getInstance().setBoolForKey(entry.key, code == 200);
+        break;
+      }
+    }
+    answered = ++chekedRequest;
+  }
+
+  if (answered != kFlagEndpointCount) return;
+  const bool notFirst = engine::Settings::getInstance().getBoolForKey("is_not_first_now_key");
+  engine::Scene* scene = notFirst ? HomeScene::createScene() : TitleScene::createScene();
+  if (scene) engine::Director::getInstance().runWithScene(scene);
+}
+
+void GameApplication::applicationDidEnterBackground() {
+  engine::Director::getInstance().stopAnimation();
+  ValueManager::saveBackgroundTime();
+  ValueManager::setNotification(2);
+  ValueManager::setNotification(1);
+}
+
+void GameApplication::applicationWillEnterForeground() {
+  auto& director = engine::Director::getInstance();
+  director.startAnimation();
+  director.purgeCachedData();
+  ValueManager::plusBackgroundTimeMoney();
+  engine::log("main", "applicationWillEnterForeground");
+  if (HomeScene* home = runningHomeScene()) home->onApplicationWillEnterForeground();
+  LocalNotification::cancel(1);
+  LocalNotification::cancel(2);
+}

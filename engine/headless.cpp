@@ -1,0 +1,165 @@
+#include "engine/headless.h"
+
+#include <cmath>
+
+#include "engine/actions.h"
+#include "engine/application.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/events.h"
+#include "engine/files.h"
+#include "engine/label.h"
+#include "engine/renderer.h"
+#include "engine/scene.h"
+#include "engine/sprite.h"
+
+namespace engine {
+
+namespace {
+constexpr int kTouchId = 0;
+constexpr std::uint64_t kRandomSeed = 20240601;  // screen tests replay the same draws
+}  // namespace
+
+struct HeadlessDriver::Impl {
+  HeadlessOptions options;
+  double wallClock = 0.0;
+};
+
+HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make_unique<Impl>()) {
+  impl_->options = options;
+  impl_->wallClock = options.startTime;
+  Director& director = Director::getInstance();
+  director.setFrameSize(
+      Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
+  if (director.getDesignResolutionSize().width <= 0.f) {
+    director.setContentScaleFactor(2.f);
+    director.setDesignResolutionSize(320.f, 568.f, ResolutionPolicy::SHOW_ALL);
+  }
+  if (!options.assetRoot.empty()) FileUtils::getInstance().setAssetRoot(options.assetRoot);
+  if (options.render) {
+    director.setRenderer(Renderer::createOffscreen(options.frameWidth, options.frameHeight));
+  }
+  Impl* impl = impl_.get();
+  WallClock::setSource([impl] { return impl->wallClock; });
+  Random::seed(kRandomSeed);
+}
+
+HeadlessDriver::~HeadlessDriver() {
+  Director::reset();
+  ActionManager::getInstance().clear();
+  AutoreleasePool::drain();
+  WallClock::useSystemClock();
+}
+
+void HeadlessDriver::launch(Application& app) { app.applicationDidFinishLaunching(); }
+
+void HeadlessDriver::stepFrames(int frames) {
+  Director& director = Director::getInstance();
+  const double dt = director.getAnimationInterval();
+  for (int i = 0; i < frames; ++i) {
+    impl_->wallClock += dt;
+    director.mainLoop(dt);
+  }
+}
+
+void HeadlessDriver::advance(double seconds) {
+  const double interval = Director::getInstance().getAnimationInterval();
+  if (seconds <= 0.0) return;
+  stepFrames(static_cast<int>(std::lround(seconds / interval)));
+}
+
+void HeadlessDriver::moveWallClock(double seconds) { impl_->wallClock += seconds; }
+
+double HeadlessDriver::now() const { return impl_->wallClock; }
+
+void HeadlessDriver::touchBegan(float x, float y) {
+  Director::getInstance().getEventDispatcher().dispatchTouchBegan(kTouchId, Vec2(x, y));
+}
+
+void HeadlessDriver::touchMoved(float x, float y) {
+  Director::getInstance().getEventDispatcher().dispatchTouchMoved(kTouchId, Vec2(x, y));
+}
+
+void HeadlessDriver::touchEnded(float x, float y) {
+  Director::getInstance().getEventDispatcher().dispatchTouchEnded(kTouchId, Vec2(x, y));
+}
+
+void HeadlessDriver::tap(float x, float y) {
+  touchBegan(x, y);
+  touchEnded(x, y);
+}
+
+void HeadlessDriver::drag(float x1, float y1, float x2, float y2, double seconds) {
+  const double interval = Director::getInstance().getAnimationInterval();
+  const int frames = std::max(1, static_cast<int>(std::lround(seconds / interval)));
+  touchBegan(x1, y1);
+  for (int i = 1; i <= frames; ++i) {
+    const float t = static_cast<float>(i) / static_cast<float>(frames);
+    touchMoved(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
+    stepFrames(1);
+  }
+  touchEnded(x2, y2);
+}
+
+void HeadlessDriver::pressBack() {
+  EventDispatcher& dispatcher = Director::getInstance().getEventDispatcher();
+  dispatcher.dispatchKeyPressed(KeyCode::BACK);
+  dispatcher.dispatchKeyReleased(KeyCode::BACK);
+}
+
+void HeadlessDriver::enterBackground() {
+  if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void HeadlessDriver::enterForeground() {
+  if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+std::vector<LabelInfo> HeadlessDriver::visibleLabels() const {
+  std::vector<LabelInfo> out;
+  Scene* scene = Director::getInstance().getRunningScene();
+  if (!scene) return out;
+  std::vector<Node*> nodes;
+  collectInDrawOrder(scene, nodes);
+  for (Node* node : nodes) {
+    auto* label = dynamic_cast<Label*>(node);
+    if (!label || !label->isVisibleInTree() || label->getOpacity() == 0 ||
+        label->getString().empty()) {
+      continue;
+    }
+    const Size size = label->getContentSize();
+    const Vec2 anchor = label->getAnchorPoint();
+    LabelInfo info;
+    info.text = label->getString();
+    info.position = label->convertToWorldSpace(Vec2(anchor.x * size.width, anchor.y * size.height));
+    info.box =
+        label->getNodeToWorldTransform().applyToRect(Rect(0.f, 0.f, size.width, size.height));
+    out.push_back(std::move(info));
+  }
+  return out;
+}
+
+bool HeadlessDriver::hasText(const std::string& text) const {
+  for (const LabelInfo& info : visibleLabels()) {
+    if (info.text == text) return true;
+  }
+  return false;
+}
+
+Node* HeadlessDriver::findNode(const std::string& name) const {
+  Scene* scene = Director::getInstance().getRunningScene();
+  if (!scene) return nullptr;
+  if (scene->getName() == name) return scene;
+  Node* found = nullptr;
+  scene->enumerateChildren("//" + name, [&found](Node* node) {
+    found = node;
+    return true;
+  });
+  return found;
+}
+
+bool HeadlessDriver::screenshot(const std::string& path) {
+  return Director::getInstance().saveScreenshot(path);
+}
+
+}  // namespace engine

@@ -1,0 +1,445 @@
+#include "engine/label.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <tuple>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/log.h"
+#include "engine/renderer.h"
+#include "engine/texture_backend.h"
+
+namespace engine {
+
+namespace {
+
+// Used when the named font is not among the assets: Noto Sans CJK (Debian
+// package fonts-noto-cjk) covers Japanese and Latin; DejaVu is the last resort.
+constexpr const char* kDefaultFonts[] = {
+    "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
+    "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+};
+
+// Open fonts by (file, pixel size, outline pixels); SDL_ttf keeps the outline
+// as font state, so each outline width is a font of its own. Closed at exit.
+class FontCache {
+ public:
+  static FontCache& instance() {
+    static FontCache cache;
+    return cache;
+  }
+
+  TTF_Font* get(const std::string& path, int pixels, int outline) {
+    if (!ready_) return nullptr;
+    const auto key = std::make_tuple(path, pixels, outline);
+    auto found = fonts_.find(key);
+    if (found != fonts_.end()) return found->second;
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
+    if (!font) return nullptr;
+    if (outline > 0) TTF_SetFontOutline(font, outline);
+    fonts_.emplace(key, font);
+    return font;
+  }
+
+  // The font file for a name: the asset when it exists and opens, else the
+  // first default font that opens.
+  std::string resolve(const std::string& name) {
+    if (!name.empty()) {
+      std::string path = FileUtils::getInstance().fullPathForFilename(name);
+      if (!path.empty() && opens(path)) return path;
+    }
+    for (const char* path : kDefaultFonts) {
+      if (opens(path)) return path;
+    }
+    return "";
+  }
+
+  // Called before a layout or raster, never while a font is in use.
+  void trim() {
+    if (fonts_.size() >= kMaxFonts) closeAll();
+  }
+
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+
+ private:
+  static constexpr std::size_t kMaxFonts = 48;
+
+  FontCache() {
+    ready_ = TTF_WasInit() > 0 || TTF_Init() == 0;
+    if (!ready_) log("engine", "TTF_Init failed: %s", TTF_GetError());
+  }
+  ~FontCache() {
+    closeAll();
+    if (ready_) TTF_Quit();
+  }
+
+  bool opens(const std::string& path) {
+    auto found = opens_.find(path);
+    if (found != opens_.end()) return found->second;
+    const bool ok = get(path, 12, 0) != nullptr;
+    opens_.emplace(path, ok);
+    return ok;
+  }
+
+  void closeAll() {
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    fonts_.clear();
+  }
+
+  bool ready_ = false;
+  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  std::map<std::string, bool> opens_;
+};
+
+std::uint64_t rasterCounter = 0;
+
+// Decodes one UTF-8 code point at i; returns its byte length (1 for bad bytes).
+std::size_t decodeUtf8(const std::string& s, std::size_t i, char32_t& cp) {
+  const auto c = static_cast<unsigned char>(s[i]);
+  std::size_t len = 1;
+  if (c >= 0xF0) {
+    len = 4;
+    cp = c & 0x07u;
+  } else if (c >= 0xE0) {
+    len = 3;
+    cp = c & 0x0Fu;
+  } else if (c >= 0xC0) {
+    len = 2;
+    cp = c & 0x1Fu;
+  } else {
+    cp = c;
+    return 1;
+  }
+  if (i + len > s.size()) {
+    cp = c;
+    return 1;
+  }
+  for (std::size_t k = 1; k < len; ++k) {
+    cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3Fu);
+  }
+  return len;
+}
+
+bool isCjk(char32_t cp) {
+  return (cp >= 0x2E80 && cp <= 0x9FFF) ||  // radicals, kana, CJK symbols, ideographs
+         (cp >= 0xAC00 && cp <= 0xD7AF) ||  // Hangul syllables
+         (cp >= 0xF900 && cp <= 0xFAFF) ||  // compatibility ideographs
+         (cp >= 0xFF00 && cp <= 0xFFEF) ||  // full-width forms
+         (cp >= 0x20000 && cp <= 0x2FFFF);  // extension ideographs
+}
+
+// Characters a line must not start with (closing marks, small kana marks).
+bool noBreakBefore(char32_t cp) {
+  static constexpr char32_t kMarks[] = {
+      U'、', U'。', U'，', U'．', U'・', U'：', U'；', U'？', U'！', U'ー', U'）', U'］', U'｝',
+      U'」', U'』', U'〉', U'》', U'】', U'〕', U'’',  U'”',  U'…',  U'‥',  U'ぁ', U'ぃ', U'ぅ',
+      U'ぇ', U'ぉ', U'っ', U'ゃ', U'ゅ', U'ょ', U'ァ', U'ィ', U'ゥ', U'ェ', U'ォ', U'ッ', U'ャ',
+      U'ュ', U'ョ', U'々', U',',  U'.',  U'!',  U'?',  U')',  U':',  U';'};
+  return std::find(std::begin(kMarks), std::end(kMarks), cp) != std::end(kMarks);
+}
+
+std::string trimRight(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+int textWidth(TTF_Font* font, const std::string& text) {
+  if (text.empty()) return 0;
+  int w = 0;
+  int h = 0;
+  if (TTF_SizeUTF8(font, text.c_str(), &w, &h) != 0) return 0;
+  return w;
+}
+
+// Straight-alpha "over" of an RGBA32 surface onto the RGBA buffer at (x, y);
+// alphaScale (0-255) fades the source.
+void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surface* src, int x,
+                   int y, unsigned alphaScale) {
+  for (int sy = 0; sy < src->h; ++sy) {
+    const int dy = y + sy;
+    if (dy < 0 || dy >= dstH) continue;
+    const auto* row = static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch;
+    for (int sx = 0; sx < src->w; ++sx) {
+      const int dx = x + sx;
+      if (dx < 0 || dx >= dstW) continue;
+      const std::uint8_t* s = row + sx * 4;
+      const unsigned sa = s[3] * alphaScale / 255u;
+      if (sa == 0) continue;
+      std::uint8_t* d = &dst[(static_cast<std::size_t>(dy) * dstW + dx) * 4];
+      const unsigned da = d[3];
+      const unsigned keep = da * (255u - sa) / 255u;
+      const unsigned outA = sa + keep;
+      for (int k = 0; k < 3; ++k) {
+        d[k] = static_cast<std::uint8_t>((s[k] * sa + d[k] * keep) / outA);
+      }
+      d[3] = static_cast<std::uint8_t>(outA);
+    }
+  }
+}
+
+// Renders one line in a solid colour and composites it.
+void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, TTF_Font* font,
+              const std::string& text, Color4B color, int x, int y) {
+  if (text.empty() || !font) return;
+  SDL_Surface* glyphs =
+      TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
+  if (!glyphs) return;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(glyphs);
+  if (!rgba) return;
+  compositeOver(dst, dstW, dstH, rgba, x, y, color.a);
+  SDL_FreeSurface(rgba);
+}
+
+}  // namespace
+
+struct Label::Raster {
+  // Layout, in output pixels at the content scale the label was laid out for.
+  float scale = 1.f;
+  std::string fontPath;
+  int pixelSize = 0;
+  int outlinePixels = 0;
+  int lineSkip = 0;
+  int fontHeight = 0;
+  std::vector<std::string> lines;
+  std::vector<int> lineWidths;
+  int width = 0;  // raster size in pixels
+  int height = 0;
+  // Raster, drawn lazily after a change.
+  bool dirty = true;
+  std::vector<std::uint8_t> pixels;
+  std::uint64_t key = 0;
+};
+
+Label::Label() : raster_(std::make_unique<Raster>()) { setAnchorPoint(Vec2(0.5f, 0.5f)); }
+Label::~Label() = default;
+
+std::uint64_t Label::rasterisations() { return rasterCounter; }
+
+Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
+                                   const Size& dimensions, TextHAlignment hAlign,
+                                   TextVAlignment vAlign) {
+  auto* label = new Label();
+  label->text_ = text;
+  label->font_ = font;
+  label->fontSize_ = size;
+  label->dimensions_ = dimensions;
+  label->hAlign_ = hAlign;
+  label->vAlign_ = vAlign;
+  label->relayout();
+  label->autorelease();
+  return label;
+}
+
+void Label::setString(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  relayout();
+}
+
+void Label::setSystemFontName(const std::string& font) {
+  if (font == font_) return;
+  font_ = font;
+  relayout();
+}
+
+void Label::setSystemFontSize(float size) {
+  if (size == fontSize_) return;
+  fontSize_ = size;
+  relayout();
+}
+
+void Label::setTextColor(const Color4B& color) {
+  if (color == textColor_) return;
+  textColor_ = color;
+  raster_->dirty = true;  // colour only: the layout stands
+}
+
+void Label::enableOutline(const Color4B& color, int width) {
+  if (color == outlineColor_ && width == outlineWidth_) return;
+  outlineColor_ = color;
+  outlineWidth_ = std::max(0, width);
+  relayout();
+}
+
+void Label::disableOutline() {
+  if (outlineWidth_ == 0) return;
+  outlineWidth_ = 0;
+  relayout();
+}
+
+void Label::setDimensions(float width, float height) {
+  dimensions_ = Size(std::max(0.f, width), std::max(0.f, height));
+  relayout();
+}
+
+void Label::setHorizontalAlignment(TextHAlignment a) {
+  if (a == hAlign_) return;
+  hAlign_ = a;
+  raster_->dirty = true;
+}
+
+void Label::setVerticalAlignment(TextVAlignment a) {
+  if (a == vAlign_) return;
+  vAlign_ = a;
+  raster_->dirty = true;
+}
+
+void Label::setLineBreakWithoutSpace(bool on) {
+  if (on == breakWithoutSpace_) return;
+  breakWithoutSpace_ = on;
+  relayout();
+}
+
+void Label::relayout() {
+  Raster& r = *raster_;
+  r.dirty = true;
+  r.lines.clear();
+  r.lineWidths.clear();
+  r.width = 0;
+  r.height = 0;
+  r.scale = Director::getInstance().getContentScaleFactor();
+  const float scale = r.scale;
+  FontCache& fonts = FontCache::instance();
+  fonts.trim();
+  r.fontPath = fonts.resolve(font_);
+  r.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+  r.outlinePixels =
+      outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
+  TTF_Font* font = r.fontPath.empty() ? nullptr : fonts.get(r.fontPath, r.pixelSize, 0);
+  if (!font) {
+    setContentSize(dimensions_);
+    return;
+  }
+  r.lineSkip = TTF_FontLineSkip(font);
+  r.fontHeight = TTF_FontHeight(font);
+  const int outline = r.outlinePixels;
+  const int fixedWidth =
+      dimensions_.width > 0.f ? static_cast<int>(std::lround(dimensions_.width * scale)) : 0;
+  const int maxLine = fixedWidth > 0 ? std::max(1, fixedWidth - 2 * outline) : 0;
+
+  // Greedy wrap: break at the last space, or anywhere between CJK characters
+  // (everywhere when asked to), or, when a single word is too wide, before the
+  // character that does not fit.
+  auto wrapParagraph = [&](const std::string& para) {
+    if (maxLine == 0 || para.empty()) {
+      r.lines.push_back(para);
+      return;
+    }
+    std::size_t start = 0;
+    std::size_t breakEnd = 0;
+    std::size_t breakNext = 0;
+    bool hasBreak = false;
+    std::size_t i = 0;
+    while (i < para.size()) {
+      char32_t cp = 0;
+      const std::size_t len = decodeUtf8(para, i, cp);
+      const bool anywhere = breakWithoutSpace_ || isCjk(cp);
+      if (cp == U' ') {
+        breakEnd = i;
+        breakNext = i + len;
+        hasBreak = breakEnd > start;
+        i += len;
+        continue;
+      }
+      if (anywhere && i > start && !noBreakBefore(cp)) {
+        breakEnd = breakNext = i;
+        hasBreak = true;
+      }
+      if (i > start && textWidth(font, para.substr(start, i + len - start)) > maxLine) {
+        if (hasBreak) {
+          r.lines.push_back(trimRight(para.substr(start, breakEnd - start)));
+          start = breakNext;
+        } else {
+          r.lines.push_back(para.substr(start, i - start));
+          start = i;
+        }
+        while (start < para.size() && para[start] == ' ') ++start;
+        hasBreak = false;
+        if (start > i) i = start;
+        continue;  // look at this character again on the new line
+      }
+      i += len;
+    }
+    if (start < para.size()) r.lines.push_back(trimRight(para.substr(start)));
+  };
+
+  if (!text_.empty()) {
+    std::size_t from = 0;
+    while (true) {
+      const std::size_t nl = text_.find('\n', from);
+      wrapParagraph(text_.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
+      if (nl == std::string::npos) break;
+      from = nl + 1;
+    }
+  }
+
+  int widest = 0;
+  for (const std::string& line : r.lines) {
+    r.lineWidths.push_back(textWidth(font, line));
+    widest = std::max(widest, r.lineWidths.back());
+  }
+  const int lineCount = static_cast<int>(r.lines.size());
+  const int textHeight = lineCount > 0 ? r.fontHeight + (lineCount - 1) * r.lineSkip : 0;
+  r.width = fixedWidth > 0 ? fixedWidth : (widest > 0 ? widest + 2 * outline : 0);
+  r.height = dimensions_.height > 0.f ? static_cast<int>(std::lround(dimensions_.height * scale))
+                                      : (textHeight > 0 ? textHeight + 2 * outline : 0);
+  if (text_.empty() && fixedWidth == 0) r.width = 0;
+  const float w = fixedWidth > 0 ? dimensions_.width : static_cast<float>(r.width) / scale;
+  const float h =
+      dimensions_.height > 0.f ? dimensions_.height : static_cast<float>(r.height) / scale;
+  setContentSize(Size(w, h));
+}
+
+void Label::draw(Renderer& renderer, const DrawContext& context) {
+  Raster& r = *raster_;
+  if (r.scale != Director::getInstance().getContentScaleFactor()) relayout();
+  if (text_.empty() || r.width <= 0 || r.height <= 0 || context.opacity == 0) return;
+  if (r.dirty) {
+    r.dirty = false;
+    r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
+    r.key = nextTextureKey();
+    ++rasterCounter;
+    FontCache& fonts = FontCache::instance();
+    fonts.trim();
+    TTF_Font* font = fonts.get(r.fontPath, r.pixelSize, 0);
+    TTF_Font* outlineFont =
+        r.outlinePixels > 0 ? fonts.get(r.fontPath, r.pixelSize, r.outlinePixels) : nullptr;
+    const int o = r.outlinePixels;
+    const int inner = r.width - 2 * o;
+    const int lineCount = static_cast<int>(r.lines.size());
+    const int textHeight = lineCount > 0 ? r.fontHeight + (lineCount - 1) * r.lineSkip : 0;
+    int top = 0;
+    const int spare = r.height - 2 * o - textHeight;
+    if (spare > 0 && vAlign_ == TextVAlignment::CENTER) top = spare / 2;
+    if (spare > 0 && vAlign_ == TextVAlignment::BOTTOM) top = spare;
+    // The outline is opaque whatever alpha it was given.
+    const Color4B outlineColor{outlineColor_.r, outlineColor_.g, outlineColor_.b, 255};
+    for (int pass = outlineFont ? 0 : 1; pass < 2; ++pass) {
+      for (int i = 0; i < lineCount; ++i) {
+        int x = o;
+        if (hAlign_ == TextHAlignment::CENTER) x += (inner - r.lineWidths[i]) / 2;
+        if (hAlign_ == TextHAlignment::RIGHT) x += inner - r.lineWidths[i];
+        const int y = o + top + i * r.lineSkip;
+        if (pass == 0) {
+          drawLine(r.pixels, r.width, r.height, outlineFont, r.lines[i], outlineColor, x - o,
+                   y - o);
+        } else {
+          drawLine(r.pixels, r.width, r.height, font, r.lines[i], textColor_, x, y);
+        }
+      }
+    }
+  }
+  renderer.drawPixels(r.pixels.data(), r.width, r.height, getContentSize(), context.world,
+                      getColor(), context.opacity, r.key);
+}
+
+}  // namespace engine

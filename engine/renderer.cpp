@@ -1,0 +1,434 @@
+#include "engine/renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/director.h"
+#include "engine/log.h"
+#include "engine/node.h"
+#include "engine/scene.h"
+#include "engine/scroll_view.h"
+#include "engine/sprite.h"
+#include "engine/texture_backend.h"
+
+namespace engine {
+
+namespace {
+
+// Textures not drawn for this many frames are dropped from the GPU side; the
+// picture itself stays in the texture cache and is uploaded again on demand.
+constexpr std::uint64_t kEvictAfterFrames = 120;
+constexpr std::uint64_t kEvictEveryFrames = 60;
+
+// The software renderer blits fastest when source and target share a format.
+constexpr Uint32 kTargetFormat = SDL_PIXELFORMAT_ARGB8888;
+
+struct DrawItem {
+  Node* node;
+  bool group;  // a scroll view drawn as one clipped group
+};
+
+struct CachedTexture {
+  SDL_Texture* texture = nullptr;
+  std::uint64_t lastFrame = 0;
+};
+
+}  // namespace
+
+struct Renderer::Impl {
+  SDL_Renderer* sdl = nullptr;
+  SDL_Surface* target = nullptr;   // offscreen only; owned
+  SDL_Window* window = nullptr;    // window mode only; not owned
+  SDL_Surface* capture = nullptr;  // window mode: the last frame read back
+  int width = 0;
+  int height = 0;
+
+  // Design space -> output pixels: x' = ox + x * scale, y' = height - (oy + y * scale).
+  float scale = 1.f;
+  float ox = 0.f;
+  float oy = 0.f;
+
+  std::unordered_map<std::uint64_t, CachedTexture> textures;
+  std::uint64_t frame = 0;
+  std::uint64_t uploads = 0;
+  std::vector<SDL_Rect> clips;
+  bool clippedAway = false;                  // the current clip rect is empty
+  std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
+
+  ~Impl() {
+    for (auto& [key, entry] : textures) SDL_DestroyTexture(entry.texture);
+    textures.clear();
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (target) SDL_FreeSurface(target);
+    if (capture) SDL_FreeSurface(capture);
+  }
+
+  void updateOutputSize() {
+    if (window) {
+      int w = 0;
+      int h = 0;
+      if (SDL_GetRendererOutputSize(sdl, &w, &h) == 0) {
+        width = w;
+        height = h;
+      }
+    }
+  }
+
+  void updateMapping() {
+    const Director& director = Director::getInstance();
+    Size design = director.getDesignResolutionSize();
+    if (design.width <= 0.f || design.height <= 0.f) design = director.getVisibleSize();
+    if (design.width <= 0.f || design.height <= 0.f) {
+      design = Size(static_cast<float>(width), static_cast<float>(height));
+    }
+    const float fw = static_cast<float>(width);
+    const float fh = static_cast<float>(height);
+    scale = std::min(fw / design.width, fh / design.height);
+    ox = (fw - design.width * scale) * 0.5f;
+    oy = (fh - design.height * scale) * 0.5f;
+  }
+
+  // Node-space rect (0, 0, size) -> output pixel rect.
+  SDL_FRect toPixels(const Size& size, const AffineTransform& world) const {
+    const Rect r = world.applyToRect(Rect(0.f, 0.f, size.width, size.height));
+    return toPixels(r);
+  }
+  SDL_FRect toPixels(const Rect& design) const {
+    SDL_FRect out;
+    out.x = ox + design.getMinX() * scale;
+    out.y = static_cast<float>(height) - (oy + design.getMaxY() * scale);
+    out.w = design.size.width * scale;
+    out.h = design.size.height * scale;
+    return out;
+  }
+
+  SDL_Texture* textureFor(std::uint64_t key) {
+    auto found = textures.find(key);
+    if (found == textures.end()) return nullptr;
+    found->second.lastFrame = frame;
+    return found->second.texture;
+  }
+
+  SDL_Texture* upload(std::uint64_t key, SDL_Surface* surface) {
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
+    if (!texture) return nullptr;
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    textures[key] = CachedTexture{texture, frame};
+    ++uploads;
+    return texture;
+  }
+
+  void evictStale() {
+    if (frame % kEvictEveryFrames != 0) return;
+    for (auto it = textures.begin(); it != textures.end();) {
+      if (it->second.lastFrame + kEvictAfterFrames < frame) {
+        SDL_DestroyTexture(it->second.texture);
+        it = textures.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::vector<DrawItem>& listAt(std::size_t depth) {
+    if (lists.size() <= depth) lists.resize(depth + 1);
+    return lists[depth];
+  }
+};
+
+namespace {
+
+// Tree order: children with local z < 0, the node, then the others (the
+// children vector is kept sorted by local z, then insertion). A scroll view
+// below the root stands for its whole subtree.
+void collect(Node* node, std::vector<DrawItem>& out, bool isRoot) {
+  if (!node->isVisible()) return;
+  if (!isRoot && dynamic_cast<ScrollView*>(node)) {
+    out.push_back({node, true});
+    return;
+  }
+  const std::vector<Node*>& children = node->getChildren();
+  std::size_t i = 0;
+  for (; i < children.size() && children[i]->getLocalZOrder() < 0; ++i) {
+    collect(children[i], out, false);
+  }
+  out.push_back({node, false});
+  for (; i < children.size(); ++i) collect(children[i], out, false);
+}
+
+// Stable by global z, without allocating (lists are nearly sorted).
+void sortByGlobalZ(std::vector<DrawItem>& items) {
+  for (std::size_t i = 1; i < items.size(); ++i) {
+    const DrawItem item = items[i];
+    const float z = item.node->getGlobalZOrder();
+    std::size_t j = i;
+    while (j > 0 && items[j - 1].node->getGlobalZOrder() > z) {
+      items[j] = items[j - 1];
+      --j;
+    }
+    items[j] = item;
+  }
+}
+
+Color4B readPixel(const SDL_Surface* surface, int x, int y) {
+  if (!surface || x < 0 || y < 0 || x >= surface->w || y >= surface->h) return Color4B{0, 0, 0, 0};
+  const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+  Uint32 pixel = 0;
+  std::memcpy(&pixel, row + x * 4, 4);
+  Color4B c;
+  SDL_GetRGBA(pixel, surface->format, &c.r, &c.g, &c.b, &c.a);
+  return c;
+}
+
+}  // namespace
+
+Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Renderer::~Renderer() = default;
+
+std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
+  if (width <= 0 || height <= 0) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTargetFormat);
+  if (!impl->target) {
+    log("engine", "offscreen surface failed: %s", SDL_GetError());
+    return nullptr;
+  }
+  impl->sdl = SDL_CreateSoftwareRenderer(impl->target);
+  if (!impl->sdl) {
+    log("engine", "software renderer failed: %s", SDL_GetError());
+    return nullptr;
+  }
+  impl->width = width;
+  impl->height = height;
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
+  auto* window = static_cast<SDL_Window*>(sdlWindow);
+  if (!window) return nullptr;
+  auto impl = std::make_unique<Impl>();
+  impl->window = window;
+  impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!impl->sdl) impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!impl->sdl) {
+    log("engine", "window renderer failed: %s", SDL_GetError());
+    return nullptr;
+  }
+  impl->updateOutputSize();
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+namespace {
+
+void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t depth) {
+  {
+    std::vector<DrawItem>& list = impl.listAt(depth);
+    list.clear();
+    collect(root, list, true);
+    sortByGlobalZ(list);
+  }
+  // Index, not reference: a nested group may grow `lists` and move this one.
+  for (std::size_t i = 0; i < impl.lists[depth].size(); ++i) {
+    const DrawItem item = impl.lists[depth][i];
+    if (item.group) {
+      auto* view = static_cast<ScrollView*>(item.node);
+      const Size viewSize = view->getViewSize();
+      renderer.pushClip(view->getNodeToWorldTransform().applyToRect(
+          Rect(0.f, 0.f, viewSize.width, viewSize.height)));
+      drawTree(renderer, impl, view, depth + 1);
+      renderer.popClip();
+      continue;
+    }
+    DrawContext context;
+    context.world = item.node->getNodeToWorldTransform();
+    context.opacity = item.node->getOpacity();
+    item.node->draw(renderer, context);
+  }
+}
+
+}  // namespace
+
+void Renderer::renderFrame() {
+  Impl& impl = *impl_;
+  ++impl.frame;
+  impl.updateOutputSize();
+  impl.updateMapping();
+  impl.clips.clear();
+  impl.clippedAway = false;
+  SDL_RenderSetClipRect(impl.sdl, nullptr);
+  SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
+  SDL_RenderClear(impl.sdl);
+
+  const Director& director = Director::getInstance();
+  if (Scene* scene = director.sceneToDraw()) drawTree(*this, impl, scene, 0);
+
+  SDL_RenderSetClipRect(impl.sdl, nullptr);
+  impl.clips.clear();
+  if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
+    SDL_SetRenderDrawBlendMode(impl.sdl, dark == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, dark);
+    SDL_RenderFillRect(impl.sdl, nullptr);
+  }
+  if (impl.window) {
+    if (impl.capture) {
+      SDL_FreeSurface(impl.capture);
+      impl.capture = nullptr;
+    }
+    SDL_RenderPresent(impl.sdl);
+  }
+  impl.evictStale();
+}
+
+bool Renderer::savePng(const std::string& path) {
+  Impl& impl = *impl_;
+  SDL_Surface* surface = impl.target;
+  if (impl.window) {
+    // The back buffer is gone after present: draw the frame again and read it
+    // back before anything is shown.
+    if (!impl.capture) {
+      ++impl.frame;
+      impl.updateOutputSize();
+      impl.updateMapping();
+      SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
+      SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
+      SDL_RenderClear(impl.sdl);
+      const Director& director = Director::getInstance();
+      if (Scene* scene = director.sceneToDraw()) drawTree(*this, impl, scene, 0);
+      SDL_RenderSetClipRect(impl.sdl, nullptr);
+      impl.clips.clear();
+      if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
+        SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, dark);
+        SDL_RenderFillRect(impl.sdl, nullptr);
+      }
+      impl.capture = SDL_CreateRGBSurfaceWithFormat(0, impl.width, impl.height, 32, kTargetFormat);
+      if (!impl.capture) return false;
+      if (SDL_RenderReadPixels(impl.sdl, nullptr, kTargetFormat, impl.capture->pixels,
+                               impl.capture->pitch) != 0) {
+        SDL_FreeSurface(impl.capture);
+        impl.capture = nullptr;
+        return false;
+      }
+    }
+    surface = impl.capture;
+  }
+  if (!surface) return false;
+  return IMG_SavePNG(surface, path.c_str()) == 0;
+}
+
+int Renderer::pixelWidth() const { return impl_->width; }
+int Renderer::pixelHeight() const { return impl_->height; }
+
+Color4B Renderer::pixelAt(int x, int y) const {
+  return readPixel(impl_->window ? impl_->capture : impl_->target, x, y);
+}
+
+void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& size,
+                           const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                           bool flipX, bool flipY) {
+  Impl& impl = *impl_;
+  if (!texture || opacity == 0 || !texture->backend() || impl.clippedAway) return;
+  const Texture::Backend& backend = *texture->backend();
+  SDL_Texture* sdlTexture = impl.textureFor(backend.key);
+  if (!sdlTexture) sdlTexture = impl.upload(backend.key, backend.surface);
+  if (!sdlTexture) return;
+  SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(sdlTexture, opacity);
+  SDL_Rect src;
+  const bool whole = source.size.width <= 0.f || source.size.height <= 0.f;
+  if (whole) {
+    src = SDL_Rect{0, 0, texture->pixelWidth(), texture->pixelHeight()};
+  } else {
+    src.x = static_cast<int>(std::lround(source.origin.x));
+    src.y = static_cast<int>(std::lround(source.origin.y));
+    src.w = static_cast<int>(std::lround(source.size.width));
+    src.h = static_cast<int>(std::lround(source.size.height));
+  }
+  const SDL_FRect dst = impl.toPixels(size, world);
+  const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
+  if (flip == 0) {
+    SDL_RenderCopyF(impl.sdl, sdlTexture, &src, &dst);
+  } else {
+    SDL_RenderCopyExF(impl.sdl, sdlTexture, &src, &dst, 0.0, nullptr,
+                      static_cast<SDL_RendererFlip>(flip));
+  }
+}
+
+void Renderer::drawSolidRect(const Size& size, const AffineTransform& world, Color3B color,
+                             std::uint8_t opacity) {
+  Impl& impl = *impl_;
+  if (opacity == 0 || impl.clippedAway) return;
+  const SDL_FRect dst = impl.toPixels(size, world);
+  SDL_SetRenderDrawBlendMode(impl.sdl, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(impl.sdl, color.r, color.g, color.b, opacity);
+  SDL_RenderFillRectF(impl.sdl, &dst);
+}
+
+void Renderer::drawPixels(const void* rgba, int width, int height, const Size& size,
+                          const AffineTransform& world, std::uint8_t opacity,
+                          std::uint64_t cacheKey) {
+  drawPixels(rgba, width, height, size, world, Color3B::WHITE, opacity, cacheKey);
+}
+
+void Renderer::drawPixels(const void* rgba, int width, int height, const Size& size,
+                          const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                          std::uint64_t cacheKey) {
+  Impl& impl = *impl_;
+  if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
+  SDL_Texture* texture = impl.textureFor(cacheKey);
+  if (!texture) {
+    // The surface only borrows the pixels for the upload.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<void*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    texture = impl.upload(cacheKey, surface);
+    SDL_FreeSurface(surface);
+    if (!texture) return;
+  }
+  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
+  SDL_SetTextureAlphaMod(texture, opacity);
+  const SDL_FRect dst = impl.toPixels(size, world);
+  SDL_RenderCopyF(impl.sdl, texture, nullptr, &dst);
+}
+
+void Renderer::pushClip(const Rect& designRect) {
+  Impl& impl = *impl_;
+  const SDL_FRect f = impl.toPixels(designRect);
+  SDL_Rect rect;
+  rect.x = static_cast<int>(std::lround(f.x));
+  rect.y = static_cast<int>(std::lround(f.y));
+  rect.w = static_cast<int>(std::lround(f.x + f.w)) - rect.x;
+  rect.h = static_cast<int>(std::lround(f.y + f.h)) - rect.y;
+  if (!impl.clips.empty()) {
+    SDL_Rect inter;
+    if (!SDL_IntersectRect(&rect, &impl.clips.back(), &inter)) inter = SDL_Rect{0, 0, 0, 0};
+    rect = inter;
+  }
+  impl.clips.push_back(rect);
+  impl.clippedAway = rect.w <= 0 || rect.h <= 0;
+  if (!impl.clippedAway) SDL_RenderSetClipRect(impl.sdl, &rect);
+}
+
+void Renderer::popClip() {
+  Impl& impl = *impl_;
+  if (!impl.clips.empty()) impl.clips.pop_back();
+  impl.clippedAway = false;
+  if (impl.clips.empty()) {
+    SDL_RenderSetClipRect(impl.sdl, nullptr);
+  } else {
+    const SDL_Rect rect = impl.clips.back();
+    impl.clippedAway = rect.w <= 0 || rect.h <= 0;
+    if (!impl.clippedAway) SDL_RenderSetClipRect(impl.sdl, &rect);
+  }
+}
+
+std::uint64_t Renderer::textureUploads() const { return impl_->uploads; }
+
+}  // namespace engine

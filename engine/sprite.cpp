@@ -1,0 +1,177 @@
+#include "engine/sprite.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstring>
+#include <map>
+
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/renderer.h"
+#include "engine/texture_backend.h"
+
+namespace engine {
+
+// --- Texture ----------------------------------------------------------------
+
+Texture::Texture() : backend_(std::make_unique<Backend>()) {}
+
+Texture::~Texture() {
+  if (backend_->surface) SDL_FreeSurface(backend_->surface);
+}
+
+Texture* Texture::createFromFile(const std::string& fullPath) {
+  Texture* texture = load(fullPath);
+  if (texture) texture->autorelease();
+  return texture;
+}
+
+Texture* Texture::createFromPixels(const void* rgba, int width, int height) {
+  if (!rgba || width <= 0 || height <= 0) return nullptr;
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!surface) return nullptr;
+  for (int y = 0; y < height; ++y) {
+    std::memcpy(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch,
+                static_cast<const std::uint8_t*>(rgba) + y * width * 4,
+                static_cast<std::size_t>(width) * 4);
+  }
+  auto* texture = new Texture();
+  texture->width_ = width;
+  texture->height_ = height;
+  texture->backend_->surface = surface;
+  texture->backend_->key = nextTextureKey();
+  texture->autorelease();
+  return texture;
+}
+
+Texture* Texture::load(const std::string& fullPath) {
+  if (fullPath.empty()) return nullptr;
+  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+  if (!loaded) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return nullptr;
+  auto* texture = new Texture();
+  texture->width_ = rgba->w;
+  texture->height_ = rgba->h;
+  texture->path_ = fullPath;
+  texture->backend_->surface = rgba;
+  texture->backend_->key = nextTextureKey();
+  return texture;
+}
+
+std::uint64_t nextTextureKey() {
+  static std::uint64_t counter = 0;
+  return ++counter;
+}
+
+// --- TextureCache ---------------------------------------------------------------
+
+struct TextureCache::Impl {
+  std::map<std::string, Texture*> byPath;  // each holds one reference
+};
+
+TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
+
+TextureCache::~TextureCache() { removeAllTextures(); }
+
+Texture* TextureCache::addImage(const std::string& name) {
+  const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+  if (path.empty()) return nullptr;
+  auto found = impl_->byPath.find(path);
+  if (found != impl_->byPath.end()) return found->second;
+  Texture* texture = Texture::load(path);
+  if (!texture) return nullptr;
+  impl_->byPath.emplace(path, texture);
+  return texture;
+}
+
+Texture* TextureCache::getTextureForKey(const std::string& name) const {
+  auto found = impl_->byPath.find(name);
+  if (found == impl_->byPath.end()) {
+    const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+    found = impl_->byPath.find(path);
+  }
+  return found == impl_->byPath.end() ? nullptr : found->second;
+}
+
+void TextureCache::removeUnusedTextures() {
+  for (auto it = impl_->byPath.begin(); it != impl_->byPath.end();) {
+    if (it->second->getReferenceCount() == 1) {
+      it->second->release();
+      it = impl_->byPath.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void TextureCache::removeAllTextures() {
+  for (auto& [path, texture] : impl_->byPath) texture->release();
+  impl_->byPath.clear();
+}
+
+std::size_t TextureCache::count() const { return impl_->byPath.size(); }
+
+// --- Sprite -------------------------------------------------------------------
+
+Sprite* Sprite::create(const std::string& file) {
+  Texture* texture = Director::getInstance().getTextureCache().addImage(file);
+  if (!texture) return nullptr;
+  auto* sprite = new Sprite();
+  sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+  sprite->setTexture(texture);
+  sprite->autorelease();
+  return sprite;
+}
+
+Sprite* Sprite::create() {
+  auto* sprite = new Sprite();
+  sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+  sprite->autorelease();
+  return sprite;
+}
+
+void Sprite::setTexture(const std::string& file) {
+  setTexture(Director::getInstance().getTextureCache().addImage(file));
+}
+
+void Sprite::setTexture(Texture* texture) {
+  texture_.reset(texture);
+  hasRect_ = false;
+  if (texture) {
+    const float scale = Director::getInstance().getContentScaleFactor();
+    textureRect_ = Rect(0.f, 0.f, static_cast<float>(texture->pixelWidth()) / scale,
+                        static_cast<float>(texture->pixelHeight()) / scale);
+  } else {
+    textureRect_ = Rect();
+  }
+  setContentSize(textureRect_.size);
+}
+
+void Sprite::setTextureRect(const Rect& rect) {
+  textureRect_ = rect;
+  hasRect_ = true;
+  setContentSize(rect.size);
+}
+
+void Sprite::draw(Renderer& renderer, const DrawContext& context) {
+  const Size& size = getContentSize();
+  if (size.width <= 0.f || size.height <= 0.f || context.opacity == 0) return;
+  if (texture_) {
+    Rect source;  // empty: the whole picture
+    if (hasRect_) {
+      const float scale = Director::getInstance().getContentScaleFactor();
+      source = Rect(textureRect_.origin.x * scale, textureRect_.origin.y * scale,
+                    textureRect_.size.width * scale, textureRect_.size.height * scale);
+    }
+    renderer.drawTexture(texture_.get(), source, size, context.world, getColor(), context.opacity,
+                         flippedX_, flippedY_);
+  } else if (hasRect_) {
+    renderer.drawSolidRect(size, context.world, getColor(), context.opacity);
+  }
+}
+
+}  // namespace engine

@@ -1,0 +1,155 @@
+package com.quorvane.zarnet2;
+
+import java.io.File;
+import java.util.HashMap;
+import java.util.Map;
+import java.util.concurrent.Executors;
+import java.util.concurrent.ScheduledExecutorService;
+import java.util.concurrent.ScheduledFuture;
+import java.util.concurrent.TimeUnit;
+import org.lumvex.cpp.NativeSettings;
+import org.lumvex.cpp.PlatformLog;
+
+/**
+ * Desktop platform layer: local notifications through notify-send, a logged
+ * share dialog and a pretend rewarded video that reports through the settings
+ * store like the real ad service does.
+ */
+public class LumvexMyActivity {
+  static final String KEY_LOADED = "key_is_loaded_play_movie_ad";
+  static final String KEY_GET_COIN = "key_is_get_coin_movie_ad";
+  static final long VIDEO_LOAD_MS = 2000;
+  static final long VIDEO_PLAY_MS = 5000;
+
+  private static final ScheduledExecutorService timer =
+      Executors.newSingleThreadScheduledExecutor(
+          r -> {
+            Thread t = new Thread(r, "zarnet-platform");
+            t.setDaemon(true);
+            return t;
+          });
+  private static final Map<Integer, ScheduledFuture<?>> pending = new HashMap<>();
+  private static boolean videoLoading;
+  private static boolean videoPlaying;
+
+  public static void showLocalNotification(String message, int delaySeconds, int id) {
+    String text = message == null ? "" : message;
+    long delay = Math.max(0, delaySeconds);
+    PlatformLog.line("notification %d in %d s: %s", id, delay, text);
+    synchronized (pending) {
+      ScheduledFuture<?> previous = pending.remove(id);
+      if (previous != null) previous.cancel(false);
+      pending.put(
+          id,
+          timer.schedule(
+              () -> {
+                synchronized (pending) {
+                  pending.remove(id);
+                }
+                deliver(id, text);
+              },
+              delay,
+              TimeUnit.SECONDS));
+    }
+  }
+
+  public static void cancelLocalNotification(int id) {
+    synchronized (pending) {
+      ScheduledFuture<?> f = pending.remove(id);
+      if (f != null) f.cancel(false);
+      PlatformLog.line("notification %d cancelled%s", id, f == null ? " (none pending)" : "");
+    }
+  }
+
+  public static void tweet(String text, String url, boolean flag) {
+    PlatformLog.line("share dialog: %s (url %s, %b)", text, url, flag);
+  }
+
+  public static void requestRewardedVideo() {
+    synchronized (LumvexMyActivity.class) {
+      if (videoLoading || videoPlaying || getBool(KEY_LOADED)) return;
+      videoLoading = true;
+    }
+    PlatformLog.line("rewarded video: loading");
+    timer.schedule(
+        () -> {
+          synchronized (LumvexMyActivity.class) {
+            videoLoading = false;
+          }
+          setBool(KEY_LOADED, true);
+          PlatformLog.line("rewarded video: loaded");
+        },
+        VIDEO_LOAD_MS,
+        TimeUnit.MILLISECONDS);
+  }
+
+  public static void playingVideoAd() {
+    synchronized (LumvexMyActivity.class) {
+      if (videoPlaying) return;
+      if (!getBool(KEY_LOADED)) {
+        PlatformLog.line("rewarded video: none loaded");
+        return;
+      }
+      videoPlaying = true;
+    }
+    PlatformLog.line("rewarded video: playing");
+    timer.schedule(
+        () -> {
+          // The reward first: the game reads the loss of the video without a
+          // reward as a video that went away.
+          setBool(KEY_GET_COIN, true);
+          setBool(KEY_LOADED, false);
+          synchronized (LumvexMyActivity.class) {
+            videoPlaying = false;
+          }
+          PlatformLog.line("rewarded video: watched to the end");
+        },
+        VIDEO_PLAY_MS,
+        TimeUnit.MILLISECONDS);
+  }
+
+  private static void deliver(int id, String text) {
+    PlatformLog.line("notification %d shown: %s", id, text);
+    File notifySend = findOnPath("notify-send");
+    if (notifySend == null) return;
+    try {
+      // An argument list, never a shell: the text cannot become a command or an option.
+      Process p =
+          new ProcessBuilder(notifySend.getPath(), "--app-name=Zarnet", "--", "Zarnet", text)
+              .redirectErrorStream(true)
+              .redirectOutput(ProcessBuilder.Redirect.DISCARD)
+              .start();
+      p.waitFor(10, TimeUnit.SECONDS);
+    } catch (Exception e) {
+      PlatformLog.line("notify-send failed: %s", e);
+    }
+  }
+
+  private static File findOnPath(String name) {
+    String path = System.getenv("PATH");
+    if (path == null) return null;
+    for (String dir : path.split(File.pathSeparator)) {
+      if (dir.isEmpty()) continue;
+      File f = new File(dir, name);
+      if (f.isFile() && f.canExecute()) return f;
+    }
+    return null;
+  }
+
+  // Without the engine's natives (a stray JVM) the layer still runs, unheard.
+  private static void setBool(String key, boolean value) {
+    try {
+      NativeSettings.setBool(key, value);
+    } catch (UnsatisfiedLinkError e) {
+      PlatformLog.line("settings unavailable: %s = %b not stored", key, value);
+    }
+  }
+
+  private static boolean getBool(String key) {
+    try {
+      return NativeSettings.getBool(key);
+    } catch (UnsatisfiedLinkError e) {
+      return false;
+    }
+  }
+}

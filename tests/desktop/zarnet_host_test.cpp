@@ -1,0 +1,235 @@
+// The zarnet host run as a program: scripts, exit codes and the save tools.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/settings.h"
+#include "tests/support/loopback_http.h"
+#include "tests/support/temp_dir.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Run {
+  int code = -1;
+  std::string out, err;
+};
+
+std::string slurp(const std::string& path) {
+  std::stringstream s;
+  s << std::ifstream(path, std::ios::binary).rdbuf();
+  return s.str();
+}
+
+class ZarnetHostTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
+                          "all_proxy"}) {
+      unsetenv(v);
+    }
+  }
+
+  std::string save() const { return dir_.file("save.db"); }
+
+  // Runs zarnet with args; stdout and stderr go through files, so nothing blocks.
+  Run zarnet(std::vector<std::string> args) {
+    const std::string out = dir_.file("out.txt"), err = dir_.file("err.txt");
+    std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
+    std::vector<char*> argv{binary.data()};
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    Run run;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
+      int status = 0;
+      waitpid(pid, &status, 0);
+      run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.out = slurp(out);
+    run.err = slurp(err);
+    return run;
+  }
+
+  Run script(const std::string& text, std::vector<std::string> extra = {}) {
+    const std::string file = dir_.file("script.txt");
+    std::ofstream(file) << text;
+    std::vector<std::string> args{"--headless", "--script", file, "--save", save(), "--no-jvm"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    return zarnet(args);
+  }
+
+  // The save says the home screen has been seen, so runs start there.
+  void startAtHome() {
+    ASSERT_EQ(zarnet({"save-set", "--save", save(), "is_not_first_now_key", "bool", "true"}).code,
+              0);
+  }
+
+  testing_support::TempDir dir_;
+};
+
+TEST_F(ZarnetHostTest, AScriptRunsEveryCommandAndExitsZero) {
+  startAtHome();
+  Run first = script("wait 1\ntexts\n");
+  ASSERT_EQ(first.code, 0) << first.err;
+  // `texts` prints "x y text" per visible label.
+  std::istringstream lines(first.out);
+  std::string line, someText;
+  const std::regex format(R"(^-?[0-9.e+-]+ -?[0-9.e+-]+ (.+)$)");
+  while (std::getline(lines, line)) {
+    std::smatch m;
+    if (!std::regex_match(line, m, format)) continue;
+    if (someText.empty()) someText = m[1];
+  }
+  ASSERT_FALSE(someText.empty()) << "no label lines in:\n" << first.out;
+
+  const std::string shot = dir_.file("shot.png");
+  Run run = script("# every command once\n"
+                   "wait 0.5   # trailing comments are fine\n"
+                   "expect-text " + someText + "\n"
+                   "tap 160 284\n"
+                   "drag 160 300 160 200 0.3\n"
+                   "background\n"
+                   "clock +3600\n"
+                   "foreground\n"
+                   "clock -10\n"
+                   "wait 0.2\n"
+                   "shot " + shot + "\n"
+                   "texts\n"
+                   "quit\n"
+                   "expect-text this line is never reached\n");
+  EXPECT_EQ(run.code, 0) << run.err;
+  ASSERT_TRUE(fs::exists(shot));
+  EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+TEST_F(ZarnetHostTest, AFailedExpectationExitsOneNamingTheLine) {
+  startAtHome();
+  Run run = script("wait 0.1\n# looking for something absent\nexpect-text no such label anywhere\n");
+  EXPECT_EQ(run.code, 1);
+  EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("no such label anywhere"), std::string::npos) << run.err;
+}
+
+TEST_F(ZarnetHostTest, ABadScriptLineExitsTwoBeforeAnythingRuns) {
+  const struct {
+    const char* line;
+    const char* reason;
+  } cases[] = {
+      {"jump 3", "unknown command"},
+      {"wait", "wrong number of arguments"},
+      {"wait soon", "not a number"},
+      {"tap 10", "wrong number of arguments"},
+      {"drag 1 2 3 4", "wrong number of arguments"},
+      {"wait -2", "negative"},
+      {"clock +1e400", "not a number"},
+      {"expect-text", "missing argument"},
+      {"shot", "missing argument"},
+      {"back now", "wrong number of arguments"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    Run run = script(std::string("wait 1\n\n") + c.line + "\nwait 1\n");
+    EXPECT_EQ(run.code, 2);
+    EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(save())) << "the game never started";
+  }
+}
+
+TEST_F(ZarnetHostTest, BadUsageExitsTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--headless"},
+      {"--script", "x.txt"},
+      {"--headless", "--script", dir_.file("absent.txt")},
+      {"--platform", "mars"},
+      {"--now", "yesterday"},
+      {"--frobnicate"},
+      {"--save"},
+      {"save-set", "--save", save(), "k", "float", "1.5"},
+      {"save-set", "--save", save(), "k", "int", "12x"},
+      {"save-set", "--save", save(), "k", "int", "2147483648"},
+      {"save-set", "--save", save(), "k", "bool", "yes"},
+      {"save-set", "--save", save(), "k", "int"},
+  };
+  for (const auto& args : cases) {
+    std::string joined;
+    for (const auto& a : args) joined += a + " ";
+    SCOPED_TRACE(joined);
+    Run run = zarnet(args);
+    EXPECT_EQ(run.code, 2) << run.err;
+    EXPECT_FALSE(run.err.empty());
+  }
+  EXPECT_FALSE(fs::exists(save()));
+}
+
+TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
+  // This process plays the running game, holding the save open.
+  auto& store = engine::Settings::getInstance();
+  ASSERT_TRUE(store.open(save()));
+  store.setStringForKey("current_money_key", "500");
+
+  EXPECT_EQ(zarnet({"save-set", "--save", save(), "zz_name", "string", "two words"}).code, 0);
+  EXPECT_EQ(zarnet({"save-set", "--save", save(), "a_int", "int", "-5"}).code, 0);
+  EXPECT_EQ(zarnet({"save-set", "--save", save(), "m_flag", "bool", "false"}).code, 0);
+  EXPECT_EQ(store.getStringForKey("zz_name"), "two words");
+  EXPECT_EQ(store.getIntegerForKey("a_int"), -5);
+  EXPECT_TRUE(store.hasKey("m_flag"));
+
+  Run dump = zarnet({"save-dump", "--save", save()});
+  EXPECT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out,
+            "a_int\tint\t-5\n"
+            "current_money_key\tstring\t500\n"
+            "m_flag\tbool\tfalse\n"
+            "zz_name\tstring\ttwo words\n");
+  store.close();
+
+  EXPECT_EQ(zarnet({"save-dump", "--save", dir_.file("absent.db")}).code, 1);
+  EXPECT_FALSE(fs::exists(dir_.file("absent.db"))) << "dumping does not create a save";
+}
+
+TEST_F(ZarnetHostTest, TheWallClockStartsAtNowAndMovesWithClock) {
+  startAtHome();
+  Run run = script("wait 1\nclock +100\nbackground\n", {"--now", "1700000000"});
+  ASSERT_EQ(run.code, 0) << run.err;
+  engine::Settings::getInstance().open(save());
+  const int saved = engine::Settings::getInstance().getIntegerForKey("save_back_ground_time_key");
+  engine::Settings::getInstance().close();
+  EXPECT_GE(saved, 1700000100);
+  EXPECT_LE(saved, 1700000102);
+}
+
+TEST_F(ZarnetHostTest, TheFlagUrlReachesTheGame) {
+  testing_support::LoopbackHttpServer server;
+  for (const auto& [path, expected] : {std::pair{"/ok", "true"}, std::pair{"/off", "false"}}) {
+    SCOPED_TRACE(path);
+    Run run = script("wait 1\n", {"--flag-url", server.url(path)});
+    ASSERT_EQ(run.code, 0) << run.err;
+    Run dump = zarnet({"save-dump", "--save", save()});
+    EXPECT_NE(dump.out.find(std::string("is_visible_movie_ad_key\tbool\t") + expected + "\n"),
+              std::string::npos)
+        << dump.out;
+  }
+  EXPECT_EQ(server.requestCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+#include "engine/http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/director.h"
+#include "tests/support/loopback_http.h"
+
+namespace {
+
+using engine::HttpClient;
+using engine::HttpRequest;
+using engine::HttpResponse;
+
+using testing_support::LoopbackHttpServer;
+using testing_support::refusedLoopbackPort;
+
+struct Result {
+  bool done = false;
+  long code = -1;
+  bool succeed = false;
+  std::string tag, body;
+  std::thread::id thread;
+  std::uint64_t frame = 0;
+};
+
+class HttpTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Loopback requests must not wander off to a proxy of the environment.
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
+      unsetenv(v);
+    }
+    engine::Director::getInstance().startAnimation();
+  }
+  void TearDown() override {
+    HttpClient::destroyInstance();
+    engine::Director::reset();
+  }
+
+  void get(const std::string& url, Result& r) {
+    HttpRequest* request = HttpRequest::create();
+    request->setUrl(url);
+    request->setTag(url);
+    request->setResponseCallback([&r](HttpClient*, HttpResponse* response) {
+      r.done = true;
+      r.code = response->getResponseCode();
+      r.succeed = response->isSucceed();
+      r.tag = response->getHttpRequest()->getTag();
+      r.body.assign(response->getResponseData().begin(), response->getResponseData().end());
+      r.thread = std::this_thread::get_id();
+      r.frame = engine::Director::getInstance().getTotalFrames();
+    });
+    HttpClient::getInstance()->send(request);
+  }
+
+  // Runs frames until every result is in, for at most 20 s of real time.
+  void runUntilDone(std::vector<Result*> results) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    auto allDone = [&] {
+      for (auto* r : results) {
+        if (!r->done) return false;
+      }
+      return true;
+    };
+    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
+      engine::Director::getInstance().mainLoop(1.0 / 60);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+};
+
+TEST_F(HttpTest, AnswersCompleteOnTheMainThreadInALaterFrameWithTheStatus) {
+  LoopbackHttpServer server;
+  Result ok, missing;
+  get(server.url("/ok"), ok);
+  get(server.url("/nothing-here"), missing);
+  EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 2u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(ok.done) << "completions wait for a frame";
+  runUntilDone({&ok, &missing});
+
+  ASSERT_TRUE(ok.done);
+  EXPECT_EQ(ok.code, 200);
+  EXPECT_TRUE(ok.succeed);
+  EXPECT_EQ(ok.body, "on");
+  EXPECT_EQ(ok.tag, server.url("/ok"));
+  EXPECT_EQ(ok.thread, std::this_thread::get_id());
+  EXPECT_GE(ok.frame, 1u);
+
+  ASSERT_TRUE(missing.done);
+  EXPECT_EQ(missing.code, 404);
+  EXPECT_TRUE(missing.succeed) << "an HTTP answer arrived, if not a welcome one";
+  EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 0u);
+}
+
+TEST_F(HttpTest, FailuresOfEveryKindStillCompleteWithCodeZero) {
+  LoopbackHttpServer server;
+  HttpClient::getInstance()->setTimeoutForConnect(1);
+  HttpClient::getInstance()->setTimeoutForRead(1);
+  struct Case {
+    const char* name;
+    std::string url;
+    Result result;
+  };
+  std::vector<Case> cases = {
+      {"server never answers", server.url("/hang"), {}},
+      {"refused port", "http://127.0.0.1:" + std::to_string(refusedLoopbackPort()) + "/", {}},
+      {"not a URL", "::not a url::", {}},
+      {"other scheme", "file:///etc/passwd", {}},
+      {"redirect to another scheme", server.url("/redirect-file"), {}},
+  };
+  std::vector<Result*> all;
+  for (auto& c : cases) {
+    get(c.url, c.result);
+    all.push_back(&c.result);
+  }
+  runUntilDone(all);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(c.result.done);
+    EXPECT_EQ(c.result.code, 0);
+    EXPECT_FALSE(c.result.succeed);
+    EXPECT_TRUE(c.result.body.empty()) << c.result.body.substr(0, 80);
+  }
+}
+
+TEST_F(HttpTest, TimeoutsDefaultToFiveAndTenSeconds) {
+  EXPECT_EQ(HttpClient::getInstance()->getTimeoutForConnect(), 5);
+  EXPECT_EQ(HttpClient::getInstance()->getTimeoutForRead(), 10);
+}
+
+TEST_F(HttpTest, DestroyInstanceCompletesWhatIsPending) {
+  LoopbackHttpServer server;
+  Result hanging, queued;
+  get(server.url("/hang"), hanging);  // in flight on the worker, default time-outs
+  get(server.url("/ok"), queued);     // behind it in the queue
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  HttpClient::destroyInstance();  // cuts the in-flight transfer
+  EXPECT_TRUE(hanging.done);
+  EXPECT_EQ(hanging.code, 0);
+  EXPECT_TRUE(queued.done);
+  EXPECT_EQ(queued.code, 0);
+  // Completions the director still holds do nothing now.
+  engine::Director::getInstance().mainLoop(1.0 / 60);
+  // A new client works after the old one is gone.
+  Result again;
+  get(server.url("/ok"), again);
+  runUntilDone({&again});
+  EXPECT_EQ(again.code, 200);
+}
+
+}  // namespace

@@ -1,0 +1,247 @@
+#include <stdlib.h>
+
+#include <ctime>
+#include <limits>
+#include <vector>
+
+#include "tests/game/value_fixture.h"
+#include "text/localized_string.h"
+
+namespace {
+
+using testing_support::ValueTest;
+using VM = ValueManager;
+constexpr unsigned long long kMax = std::numeric_limits<unsigned long long>::max();
+
+// Seven per second from seven copies of action 1.
+void earnSevenPerSecond() { VM::setValueULongLong("action_count_key_1", 7); }
+
+TEST_F(ValueTest, NoSavedTimeCreditsNothingAndLoadsNothing) {
+  for (int saved : {0, 1}) {
+    setInt("save_back_ground_time_key", saved);
+    earnSevenPerSecond();
+    VM::setValueULongLong("play_spot_stamina_key", 1);
+    VM::plusBackgroundTimeMoney();
+    EXPECT_EQ(VM::getValueULongLong("current_money_key"), 0u) << saved;
+    EXPECT_EQ(VM::getActionCount(1), 0u) << saved;  // mirror not loaded
+    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), 1u) << saved;
+    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key", -1), -1) << saved;
+  }
+}
+
+TEST_F(ValueTest, OfflineEarningsCountAtMostOneHour) {
+  struct Case {
+    std::int64_t away;
+    unsigned long long gain;
+  };
+  Case const cases[] = {{7200, 25200}, {3600, 25200}, {100, 700}, {0, 0}, {-500, 0}};
+  for (Case const& c : cases) {
+    VM::setValueULongLong("current_money_key", 10);
+    VM::setValueULongLong("total_money_key", 1000);
+    earnSevenPerSecond();
+    VM::setValueULongLong("play_spot_stamina_key", 3);
+    setInt("save_back_ground_time_key", kNow - c.away);
+    VM::plusBackgroundTimeMoney();
+    EXPECT_EQ(VM::getValueULongLong("current_money_key"), 10 + c.gain) << c.away;
+    EXPECT_EQ(VM::getValueULongLong("total_money_key"), 1000 + c.gain) << c.away;
+    EXPECT_EQ(VM::getActionCount(1), 7u);
+    EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), kNow - c.away);
+  }
+}
+
+TEST_F(ValueTest, OfflineEarningsSaturateTheMoneyKeys) {
+  // 1.2e16 per second for an hour is past 2^64.
+  VM::setValueULongLong("action_count_key_14", 1000000);
+  VM::setValueULongLong("current_money_key", 5);
+  VM::setValueULongLong("total_money_key", kMax - 1);
+  setInt("save_back_ground_time_key", kNow - 3600);
+  VM::plusBackgroundTimeMoney();
+  EXPECT_EQ(VM::getMoneyRate(), 12000000000000000ULL);
+  EXPECT_EQ(VM::getValueULongLong("current_money_key"), kMax);
+  EXPECT_EQ(VM::getValueULongLong("total_money_key"), kMax);
+}
+
+TEST_F(ValueTest, OfflineReturnCatchesUpStamina) {
+  VM::setValueULongLong("play_spot_stamina_key", 1);
+  setInt("play_spot_time_key", kNow - 2500);
+  setInt("save_back_ground_time_key", kNow - 2500);
+  VM::plusBackgroundTimeMoney();
+  EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), 3u);
+  EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - 2500 + 2400);
+}
+
+TEST_F(ValueTest, StaminaCatchUpCountsWholePeriods) {
+  struct Case {
+    unsigned long long stamina;
+    std::int64_t age;
+    unsigned long long after;
+    std::int64_t referenceMove;
+  };
+  Case const cases[] = {
+      {2, 1200, 3, 1200},   {0, 1199, 0, 0},      {0, 2400, 2, 2400},
+      {1, 2500, 3, 2400},   {0, 99999, 3, 99600}, {3, 5000, 3, 0},  // full: nothing moves
+      {1, -1300, 1, -1200},  // clock set back: reference moves back
+  };
+  for (Case const& c : cases) {
+    VM::setValueULongLong("play_spot_stamina_key", c.stamina);
+    setInt("play_spot_time_key", kNow - c.age);
+    VM::recoveryStaminaFromBackground();
+    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after) << c.stamina << "/" << c.age;
+    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
+        << c.stamina << "/" << c.age;
+  }
+}
+
+TEST_F(ValueTest, StaminaTickAddsOnePointOnlyAfterAFullPeriod) {
+  struct Case {
+    unsigned long long stamina;
+    std::int64_t age;
+    unsigned long long after;
+    std::int64_t referenceMove;
+  };
+  Case const cases[] = {
+      {2, 1200, 2, 0},     // exactly one period: not yet
+      {2, 1201, 3, 1200},  //
+      {0, 5000, 1, 1200},  // one point per call, however long the gap
+      {3, 5000, 3, 0},
+  };
+  for (Case const& c : cases) {
+    VM::setValueULongLong("play_spot_stamina_key", c.stamina);
+    setInt("play_spot_time_key", kNow - c.age);
+    VM::recoveryStamina();
+    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after) << c.stamina << "/" << c.age;
+    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
+        << c.stamina << "/" << c.age;
+  }
+}
+
+TEST_F(ValueTest, BoostAndLocksRunForTheirPeriods) {
+  struct Case {
+    char const* key;
+    bool (*test)();
+    std::int64_t period;
+  };
+  Case const cases[] = {
+      {"get_tg_time_key", &VM::isLimitSharePowerupTime, 10800},
+      {"play_movie_ad_time_key", &VM::isLockedMovieAd, 1800},
+  };
+  for (Case const& c : cases) {
+    EXPECT_FALSE(c.test()) << c.key << " unset";
+    setInt(c.key, kNow - c.period + 1);
+    EXPECT_TRUE(c.test()) << c.key;
+    setInt(c.key, kNow - c.period);
+    EXPECT_FALSE(c.test()) << c.key;
+    setInt(c.key, kNow + 100);
+    EXPECT_TRUE(c.test()) << c.key;
+  }
+  EXPECT_FALSE(VM::isTgTime());
+  setInt("use_tg_time_key", kNow - 20);
+  EXPECT_TRUE(VM::isTgTime());
+  setInt("use_tg_time_key", kNow - 21);
+  EXPECT_FALSE(VM::isTgTime());
+  setInt("use_tg_time_key", kNow + 60);
+  EXPECT_TRUE(VM::isTgTime());
+  EXPECT_TRUE(VM::isVisibleAd());
+  EXPECT_TRUE(VM::isVisibleMovieAd());
+}
+
+TEST_F(ValueTest, SavedMomentsAreNow) {
+  VM::saveBackgroundTime();
+  VM::saveGetTgTime();
+  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), kNow);
+  EXPECT_EQ(store().getIntegerForKey("get_tg_time_key"), kNow);
+  EXPECT_TRUE(VM::isLimitSharePowerupTime());
+}
+
+TEST_F(ValueTest, TgCountChangesAsASigned32BitSum) {
+  VM::setPlusTgCount(1);
+  EXPECT_EQ(stored("ts_count_key"), "1");
+  VM::setPlusTgCount(4);
+  VM::setPlusTgCount(-2);
+  EXPECT_EQ(VM::getTgCount(), 3u);
+  VM::setValueULongLong("ts_count_key", 0x100000005ULL);  // only the low 32 bits count
+  VM::setPlusTgCount(1);
+  EXPECT_EQ(VM::getTgCount(), 6u);
+}
+
+class ClockTextTest : public ValueTest {
+ protected:
+  void SetUp() override {
+    ValueTest::SetUp();
+    setenv("TZ", "JST-9", 1);  // UTC+9, no daylight time
+    tzset();
+    writeStrings("en.lproj", "\"SHARE_UNLOCKED_TIME\" = \"Share at\";\n\"CORON\" = \":\";\n");
+  }
+  void TearDown() override {
+    unsetenv("TZ");
+    tzset();
+    ValueTest::TearDown();
+  }
+  static constexpr std::int64_t kAt1307 = 1699934820;  // 04:07 UTC = 13:07 local
+  static constexpr std::int64_t kAt0905 = 1699920300;  // 00:05 UTC = 09:05 local
+};
+
+TEST_F(ClockTextTest, ShareLockTextShowsLocalHourAndMinuteUnpadded) {
+  EXPECT_EQ(VM::getNextGetTgTime(), "");  // never shared: no lock
+  for (auto [unlock, text] :
+       {std::pair{kAt1307, "Share at 13:7"}, std::pair{kAt0905, "Share at 9:5"}}) {
+    setInt("get_tg_time_key", unlock - 10800);
+    setNow(unlock - 60);
+    EXPECT_EQ(VM::getNextGetTgTime(), text);
+  }
+  setNow(kAt0905);
+  EXPECT_EQ(VM::getNextGetTgTime(), "");
+}
+
+TEST_F(ClockTextTest, RecoveryTextShowsLocalTimePaddedAnHourAfterTheReference) {
+  setInt("play_spot_time_key", kAt1307 - 3600);
+  EXPECT_EQ(VM::getStrRecoveryAllTime(), "13:07");
+  setInt("play_spot_time_key", kAt0905 - 3600);
+  EXPECT_EQ(VM::getStrRecoveryAllTime(), "09:05");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ValueTest, ActionNotificationWaitsUntilTheNextActionIsAffordable) {
+  struct Case {
+    std::vector<int> owned;  // one copy each
+    unsigned long long money;
+    int delay;
+  };
+  std::vector<int> const firstThirteen = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+  std::vector<int> all = firstThirteen;
+  all.push_back(14);
+  Case const cases[] = {
+      {{2}, 0, 1},             // action 1 (15) at 10/s: 1.5 s truncated
+      {{2}, 15, 0},            // exactly affordable
+      {{2}, 16, -1},           // already affordable
+      {{}, 0, -1},             // no income
+      {firstThirteen, 0, -1},  // action 14 is more than an hour away
+      {all, 0, -1},            // nothing left to buy
+  };
+  for (Case const& c : cases) {
+    for (int id = 1; id <= VM::kActionCount; ++id) VM::setActionCount(id, 0);
+    for (int id : c.owned) VM::setActionCount(id, 1);
+    VM::setValueULongLong("current_money_key", c.money);
+    EXPECT_EQ(VM::getNotificationDelay(1), c.delay) << c.owned.size() << "/" << c.money;
+  }
+  // Money 140 of a price 240 at 3 per second: 100 / 3 s.
+  for (int id = 1; id <= VM::kActionCount; ++id) VM::setActionCount(id, 0);
+  VM::setActionCount(1, 3);
+  VM::setValueULongLong("current_money_key", 140);
+  EXPECT_EQ(VM::getNotificationDelay(1), 33);
+}
+
+TEST_F(ValueTest, StaminaNotificationCountsFullPeriodsToThree) {
+  int const delays[] = {3600, 2400, 1200, -1};
+  for (int stamina = 0; stamina <= 3; ++stamina) {
+    VM::setValueULongLong("play_spot_stamina_key", static_cast<unsigned long long>(stamina));
+    EXPECT_EQ(VM::getNotificationDelay(2), delays[stamina]) << stamina;
+  }
+  EXPECT_EQ(VM::getNotificationDelay(3), -1);
+  VM::setNotification(3);  // other kinds do nothing
+}
+
+}  // namespace

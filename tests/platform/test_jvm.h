@@ -1,0 +1,70 @@
+// One real JVM per test process, over the record-only Java doubles of the
+// platform layer (compiled by the build into ZARNET_TEST_JAVA_FULL and
+// ZARNET_TEST_JAVA_PARTIAL). Header-only so the app tests share it.
+#pragma once
+
+#include <jni.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/jni_bridge.h"
+
+namespace test_jvm {
+
+// Starts the JVM with -Xcheck:jni (a pending exception misused by our code is
+// then fatal) and hands it to the engine. Returns the main thread's env.
+inline JNIEnv* start(const std::string& classPath) {
+  static JavaVM* vm = nullptr;
+  static JNIEnv* env = nullptr;
+  if (vm) return env;
+  std::string cp = "-Djava.class.path=" + classPath;
+  JavaVMOption options[] = {
+      {const_cast<char*>(cp.c_str()), nullptr},
+      {const_cast<char*>("-Xcheck:jni"), nullptr},
+  };
+  JavaVMInitArgs args{};
+  args.version = JNI_VERSION_1_8;
+  args.nOptions = sizeof(options) / sizeof(options[0]);
+  args.options = options;
+  args.ignoreUnrecognized = JNI_FALSE;
+  if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
+    vm = nullptr;
+    env = nullptr;
+    return nullptr;
+  }
+  engine::JniBridge::setJavaVM(vm);
+  return env;
+}
+
+// Calls className.takeCalls() of a double: the lines recorded since the last take.
+inline std::vector<std::string> takeCalls(JNIEnv* env, const char* className) {
+  std::vector<std::string> out;
+  jclass cls = env->FindClass(className);
+  if (!cls) {
+    env->ExceptionClear();
+    return {"<no class>"};
+  }
+  jmethodID take = env->GetStaticMethodID(cls, "takeCalls", "()[Ljava/lang/String;");
+  auto lines = static_cast<jobjectArray>(env->CallStaticObjectMethod(cls, take));
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    return {"<takeCalls threw>"};
+  }
+  const jsize n = lines ? env->GetArrayLength(lines) : 0;
+  for (jsize i = 0; i < n; ++i) {
+    auto line = static_cast<jstring>(env->GetObjectArrayElement(lines, i));
+    const char* chars = env->GetStringUTFChars(line, nullptr);
+    out.emplace_back(chars);
+    env->ReleaseStringUTFChars(line, chars);
+    env->DeleteLocalRef(line);
+  }
+  if (lines) env->DeleteLocalRef(lines);
+  env->DeleteLocalRef(cls);
+  return out;
+}
+
+inline constexpr const char* kActivity = "com/quorvane/zarnet2/LumvexMyActivity";
+inline constexpr const char* kAppActivity = "org/lumvex/cpp/AppActivity";
+
+}  // namespace test_jvm

@@ -1,0 +1,123 @@
+// The detail dialog slot and the back key.
+#include <gtest/gtest.h>
+
+#include "engine/director.h"
+#include "engine/menu.h"
+#include "engine/settings.h"
+#include "tests/scenes/home/home_fixture.h"
+
+namespace home_testing {
+namespace {
+
+bool homeButtonsEnabled() {
+  for (engine::Menu* menu :
+       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory,
+        homeState.buttonOf, homeState.buttonSharePowerup, homeState.buttonMovie}) {
+    if (!menu->isEnabled()) return false;
+  }
+  return true;
+}
+
+using HomeDialogTest = HomeFixture;
+
+TEST_F(HomeDialogTest, DimLayerLeavesTheHeaderUndimmed) {
+  returningPlayer();
+  openHome();
+  home()->visibleDetailBackground();
+  engine::Sprite* dim = homeState.detailBackGround;
+  ASSERT_NE(dim, nullptr);
+  EXPECT_EQ(dim->getBoundingBox(), engine::Rect(0, 0, 320, 568 - 62));
+  EXPECT_EQ(dim->getColor(), engine::Color3B::BLACK);
+  EXPECT_EQ(dim->getOpacity(), 128);
+  EXPECT_EQ(dim->getParent(), home());
+}
+
+TEST_F(HomeDialogTest, CreateDetailByKind) {
+  returningPlayer();
+  openHome();
+  home()->createDetail(3);  // the rank-up confirmation brings no dim layer
+  EXPECT_EQ(homeState.detailBackGround, nullptr);
+  home()->createDetail(7);  // unknown kinds leave only the dim layer
+  EXPECT_NE(homeState.detailBackGround, nullptr);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+}
+
+class SecondLevelTest : public HomeFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SecondLevelTest, BackClosesTopmostFirstThenTheDialogThenQuits) {
+  engine::Sprite*& secondLevel =
+      GetParam() ? homeState.spriteDetailRankup : homeState.spriteDetailReview;
+  returningPlayer();
+  openHome();
+  openDialog();
+  engine::Sprite* body = homeState.spriteDetail;
+  engine::Sprite* image = homeState.detailImage;
+  openSecondLevel(secondLevel);
+
+  driver().pressBack();
+  EXPECT_EQ(secondLevel, nullptr);
+  EXPECT_EQ(homeState.spriteDetail, body);
+  EXPECT_TRUE(body->isVisible());
+  EXPECT_TRUE(image->isVisible());
+  EXPECT_FALSE(homeState.CAN_CLEANING);
+  EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"se/cancel.mp3"});
+  driver().stepFrames(1);
+
+  driver().pressBack();
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(homeState.detailImage, nullptr);
+  EXPECT_EQ(homeState.detailBackGround, nullptr);
+  EXPECT_TRUE(homeState.CAN_CLEANING);
+  EXPECT_TRUE(homeButtonsEnabled());
+  EXPECT_EQ(countEffects("se/cancel.mp3"), 2);
+  driver().stepFrames(1);
+  EXPECT_FALSE(engine::Director::getInstance().isEnded());
+
+  wait(10);
+  driver().pressBack();
+  auto& director = engine::Director::getInstance();
+  EXPECT_TRUE(director.isEnded());
+  EXPECT_FALSE(director.isAnimating());
+  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
+            static_cast<int>(driver().now()));
+}
+
+INSTANTIATE_TEST_SUITE_P(RankupOrReview, SecondLevelTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Rankup" : "Review"; });
+
+class DialogOriginTest : public HomeFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(DialogOriginTest, ClosingReenablesHomeButtonsOnlyWithoutAMenu) {
+  const bool fromMenu = GetParam();
+  returningPlayer();
+  openHome();
+  engine::Sprite* panel = nullptr;
+  if (fromMenu) {
+    // Stands for the actions menu panel, which keeps the home buttons off.
+    panel = engine::Sprite::create();
+    home()->addChild(panel);
+    homeState.viewAction = panel;
+  }
+  openDialog();
+  EXPECT_FALSE(homeButtonsEnabled());
+
+  home()->onClickButtonClose(nullptr);
+  EXPECT_EQ(homeButtonsEnabled(), !fromMenu);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  EXPECT_TRUE(homeState.CAN_CLEANING);
+}
+
+INSTANTIATE_TEST_SUITE_P(Origins, DialogOriginTest, ::testing::Bool(), [](const auto& info) {
+  return info.param ? "FromActionsMenu" : "FromHome";
+});
+
+TEST_F(HomeDialogTest, CloseWithNothingOpenDoesNothing) {
+  returningPlayer();
+  openHome();
+  home()->onClickButtonClose(nullptr);
+  EXPECT_TRUE(effectsPlayed().empty());
+  EXPECT_TRUE(homeButtonsEnabled());
+}
+
+}  // namespace
+}  // namespace home_testing
