@@ -116,7 +116,11 @@ struct Renderer::Impl {
   }
 
   SDL_Texture* upload(std::uint64_t key, SDL_Surface* surface) {
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, surface);
+    // Converted up front: the target's own format blits fastest in software.
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTargetFormat, 0);
+    if (!converted) return nullptr;
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, converted);
+    SDL_FreeSurface(converted);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     textures[key] = CachedTexture{texture, frame};

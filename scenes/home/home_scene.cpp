@@ -329,6 +329,9 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   // The actions and play menus add their own close step here.
   auto& director = engine::Director::getInstance();
   director.stopAnimation();
+  // Money earned since the last 1 s save would be lost on quitting, and the
+  // affordable-action notification reads the saved money.
+  saveMoneyCount(0);
   ValueManager::saveBackgroundTime();
   ValueManager::setNotification(2);
   ValueManager::setNotification(1);

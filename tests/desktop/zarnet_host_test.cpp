@@ -23,7 +23,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Run {
+struct Outcome {
   int code = -1;
   std::string out, err;
 };
@@ -37,8 +37,8 @@ std::string slurp(const std::string& path) {
 class ZarnetHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* v : {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY",
-                          "all_proxy"}) {
+    for (const char* v :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
       unsetenv(v);
     }
   }
@@ -46,7 +46,7 @@ class ZarnetHostTest : public ::testing::Test {
   std::string save() const { return dir_.file("save.db"); }
 
   // Runs zarnet with args; stdout and stderr go through files, so nothing blocks.
-  Run zarnet(std::vector<std::string> args) {
+  Outcome zarnet(std::vector<std::string> args) {
     const std::string out = dir_.file("out.txt"), err = dir_.file("err.txt");
     std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
     std::vector<char*> argv{binary.data()};
@@ -57,7 +57,7 @@ class ZarnetHostTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    Run run;
+    Outcome run;
     if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
       int status = 0;
       waitpid(pid, &status, 0);
@@ -69,7 +69,7 @@ class ZarnetHostTest : public ::testing::Test {
     return run;
   }
 
-  Run script(const std::string& text, std::vector<std::string> extra = {}) {
+  Outcome script(const std::string& text, std::vector<std::string> extra = {}) {
     const std::string file = dir_.file("script.txt");
     std::ofstream(file) << text;
     std::vector<std::string> args{"--headless", "--script", file, "--save", save(), "--no-jvm"};
@@ -88,7 +88,7 @@ class ZarnetHostTest : public ::testing::Test {
 
 TEST_F(ZarnetHostTest, AScriptRunsEveryCommandAndExitsZero) {
   startAtHome();
-  Run first = script("wait 1\ntexts\n");
+  Outcome first = script("wait 1\ntexts\n");
   ASSERT_EQ(first.code, 0) << first.err;
   // `texts` prints "x y text" per visible label.
   std::istringstream lines(first.out);
@@ -102,20 +102,25 @@ TEST_F(ZarnetHostTest, AScriptRunsEveryCommandAndExitsZero) {
   ASSERT_FALSE(someText.empty()) << "no label lines in:\n" << first.out;
 
   const std::string shot = dir_.file("shot.png");
-  Run run = script("# every command once\n"
-                   "wait 0.5   # trailing comments are fine\n"
-                   "expect-text " + someText + "\n"
-                   "tap 160 284\n"
-                   "drag 160 300 160 200 0.3\n"
-                   "background\n"
-                   "clock +3600\n"
-                   "foreground\n"
-                   "clock -10\n"
-                   "wait 0.2\n"
-                   "shot " + shot + "\n"
-                   "texts\n"
-                   "quit\n"
-                   "expect-text this line is never reached\n");
+  Outcome run = script(
+      "# every command once\n"
+      "wait 0.5   # trailing comments are fine\n"
+      "expect-text " +
+      someText +
+      "\n"
+      "tap 160 284\n"
+      "drag 160 300 160 200 0.3\n"
+      "background\n"
+      "clock +3600\n"
+      "foreground\n"
+      "clock -10\n"
+      "wait 0.2\n"
+      "shot " +
+      shot +
+      "\n"
+      "texts\n"
+      "quit\n"
+      "expect-text this line is never reached\n");
   EXPECT_EQ(run.code, 0) << run.err;
   ASSERT_TRUE(fs::exists(shot));
   EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
@@ -123,7 +128,8 @@ TEST_F(ZarnetHostTest, AScriptRunsEveryCommandAndExitsZero) {
 
 TEST_F(ZarnetHostTest, AFailedExpectationExitsOneNamingTheLine) {
   startAtHome();
-  Run run = script("wait 0.1\n# looking for something absent\nexpect-text no such label anywhere\n");
+  Outcome run =
+      script("wait 0.1\n# looking for something absent\nexpect-text no such label anywhere\n");
   EXPECT_EQ(run.code, 1);
   EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("no such label anywhere"), std::string::npos) << run.err;
@@ -147,7 +153,7 @@ TEST_F(ZarnetHostTest, ABadScriptLineExitsTwoBeforeAnythingRuns) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    Run run = script(std::string("wait 1\n\n") + c.line + "\nwait 1\n");
+    Outcome run = script(std::string("wait 1\n\n") + c.line + "\nwait 1\n");
     EXPECT_EQ(run.code, 2);
     EXPECT_NE(run.err.find("line 3"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
@@ -174,7 +180,7 @@ TEST_F(ZarnetHostTest, BadUsageExitsTwo) {
     std::string joined;
     for (const auto& a : args) joined += a + " ";
     SCOPED_TRACE(joined);
-    Run run = zarnet(args);
+    Outcome run = zarnet(args);
     EXPECT_EQ(run.code, 2) << run.err;
     EXPECT_FALSE(run.err.empty());
   }
@@ -194,7 +200,7 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
   EXPECT_EQ(store.getIntegerForKey("a_int"), -5);
   EXPECT_TRUE(store.hasKey("m_flag"));
 
-  Run dump = zarnet({"save-dump", "--save", save()});
+  Outcome dump = zarnet({"save-dump", "--save", save()});
   EXPECT_EQ(dump.code, 0) << dump.err;
   EXPECT_EQ(dump.out,
             "a_int\tint\t-5\n"
@@ -209,7 +215,7 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
 
 TEST_F(ZarnetHostTest, TheWallClockStartsAtNowAndMovesWithClock) {
   startAtHome();
-  Run run = script("wait 1\nclock +100\nbackground\n", {"--now", "1700000000"});
+  Outcome run = script("wait 1\nclock +100\nbackground\n", {"--now", "1700000000"});
   ASSERT_EQ(run.code, 0) << run.err;
   engine::Settings::getInstance().open(save());
   const int saved = engine::Settings::getInstance().getIntegerForKey("save_back_ground_time_key");
@@ -222,9 +228,9 @@ TEST_F(ZarnetHostTest, TheFlagUrlReachesTheGame) {
   testing_support::LoopbackHttpServer server;
   for (const auto& [path, expected] : {std::pair{"/ok", "true"}, std::pair{"/off", "false"}}) {
     SCOPED_TRACE(path);
-    Run run = script("wait 1\n", {"--flag-url", server.url(path)});
+    Outcome run = script("wait 1\n", {"--flag-url", server.url(path)});
     ASSERT_EQ(run.code, 0) << run.err;
-    Run dump = zarnet({"save-dump", "--save", save()});
+    Outcome dump = zarnet({"save-dump", "--save", save()});
     EXPECT_NE(dump.out.find(std::string("is_visible_movie_ad_key\tbool\t") + expected + "\n"),
               std::string::npos)
         << dump.out;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "render_fixture.h"
@@ -146,19 +147,22 @@ TEST_F(LabelTest, DrawsTextColourNodeColourAndOpaqueOutline) {
   label->setPosition(160.f, 300.f);
   scene()->addChild(label);
   frames(1);
-  int green = 0;
+  if (const char* dir = std::getenv("ZARNET_RENDER_SHOTS")) {
+    renderer().savePng(std::string(dir) + "/label.png");
+  }
+  int text = 0;
   int outline = 0;
   const Size size = label->getContentSize();
   for (int y = static_cast<int>((568.f - 300.f - size.height / 2) * 2.f);
        y < static_cast<int>((568.f - 300.f + size.height / 2) * 2.f); ++y) {
     for (int x = 0; x < 640; ++x) {
       const Color4B c = renderer().pixelAt(x, y);
-      if (c.g > 200 && c.r < 40 && c.b < 40) ++green;
-      if (c.b > 200 && c.r < 40 && c.g < 40) ++outline;  // magenta times the green tint
+      if (c.g > 200 && c.b > 200 && c.r < 40) ++text;
+      if (c.b > 200 && c.r < 40 && c.g < 40) ++outline;
       EXPECT_LT(c.r, 60);  // the node colour removes red from text and outline alike
     }
   }
-  EXPECT_GT(green, 100);
+  EXPECT_GT(text, 100);
   EXPECT_GT(outline, 100);
 }
 

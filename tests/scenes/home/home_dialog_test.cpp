@@ -74,12 +74,14 @@ TEST_P(SecondLevelTest, BackClosesTopmostFirstThenTheDialogThenQuits) {
   EXPECT_FALSE(engine::Director::getInstance().isEnded());
 
   wait(10);
+  driver().tap(160, 450);  // paid after the last 1 s save
   driver().pressBack();
   auto& director = engine::Director::getInstance();
   EXPECT_TRUE(director.isEnded());
   EXPECT_FALSE(director.isAnimating());
   EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
             static_cast<int>(driver().now()));
+  EXPECT_EQ(stored("current_money_key"), 1u);  // the tap, no income
 }
 
 INSTANTIATE_TEST_SUITE_P(RankupOrReview, SecondLevelTest, ::testing::Bool(),

@@ -1,17 +1,14 @@
-// Walks every chapter from its first page to its ending and checks each
-// phase against the chapter scripts as written in the game's story notes.
+// Walks every chapter from its first page to its ending and checks each phase
+// against a transcription of the chapter scripts made apart from the game's
+// own table.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/files.h"
 #include "tests/scenes/story/story_fixture.h"
-#include "tests/support/temp_dir.h"
 
 namespace testing_support {
 namespace {
@@ -150,42 +147,8 @@ void applyMark(int chapter, const std::string& mark, ScreenState& state) {
   }
 }
 
-// Every text the story shows reads as its own key.
-void writeKeyEchoStrings(const std::filesystem::path& file) {
-  std::vector<std::string> keys = {"story_chara_name_hero", "story_chara_name_heroin",
-                                   "story_chara_name_dog", "story_chara_name_dog_unnamed",
-                                   "story_get_all_achivement"};
-  for (int chapter = 0; chapter < 16; ++chapter) {
-    for (int page = 1; page <= kScripts[chapter].lastPhase; ++page) {
-      keys.push_back("story_" + std::to_string(chapter) + "_" + std::to_string(page));
-    }
-    keys.push_back("story_unlock_action_" + std::to_string(chapter));
-    keys.push_back("story_unlock_play_" + std::to_string(chapter + 1));
-  }
-  std::filesystem::create_directories(file.parent_path());
-  std::ofstream out(file);
-  for (const auto& key : keys) out << '"' << key << "\" = \"" << key << "\";\n";
-}
-
 class StoryChapterWalk : public StoryFixture, public ::testing::WithParamInterface<int> {
  protected:
-  // The generated pack's pictures and sounds, with a string table of our own.
-  void SetUp() override {
-    StoryFixture::SetUp();
-    for (const auto& entry : std::filesystem::directory_iterator(ZARNET_ASSET_DIR)) {
-      if (entry.path().extension() == ".lproj") continue;
-      std::filesystem::create_directory_symlink(entry.path(),
-                                                root_.path() / entry.path().filename());
-    }
-    writeKeyEchoStrings(root_.path() / "en.lproj" / "Localizable.strings");
-    engine::FileUtils::getInstance().setAssetRoot(root_.path().string());
-    resetLocalizedStrings();
-  }
-  void TearDown() override {
-    resetLocalizedStrings();
-    StoryFixture::TearDown();
-  }
-
   void expectScreen(const ScreenState& want, int chapter, int phase) {
     SCOPED_TRACE("chapter " + std::to_string(chapter) + " phase " + std::to_string(phase));
     EXPECT_EQ(label("StoryMainLabel")->getString(), want.page);
@@ -196,8 +159,6 @@ class StoryChapterWalk : public StoryFixture, public ::testing::WithParamInterfa
     EXPECT_EQ(sprite("storyCutIllust")->isVisible(), want.cutVisible);
     EXPECT_PRED2(endsWith, picture("StoryBackground"), want.background);
   }
-
-  TempDir root_;
 };
 
 TEST_P(StoryChapterWalk, EveryPhaseMatchesTheScript) {

@@ -1,16 +1,23 @@
-// Story screens in the headless engine: a base scene to push chapters over,
-// the way the home and history screens push them, and readers for its nodes.
+// Story screens in the headless engine: the generated pack's pictures and
+// sounds with a string table in which every text reads as its own key, a base
+// scene to push chapters over the way the home and history screens push them,
+// and readers for the screen's nodes.
 #pragma once
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "engine/audio.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/label.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
 #include "scenes/story/story_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/temp_dir.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
@@ -27,6 +34,37 @@ class StoryFixture : public GameFixture {
     director.setDesignResolutionSize(kWidth, kHeight, engine::ResolutionPolicy::SHOW_ALL);
     store().setBoolForKey("key_setting_is_play_music", true);
     store().setBoolForKey("key_is_first_wake_setting_music", true);
+
+    for (const auto& entry : std::filesystem::directory_iterator(ZARNET_ASSET_DIR)) {
+      if (entry.path().extension() == ".lproj") continue;
+      std::filesystem::create_directory_symlink(entry.path(),
+                                                root_.path() / entry.path().filename());
+    }
+    writeKeyEchoStrings(root_.path() / "en.lproj" / "Localizable.strings");
+    engine::FileUtils::getInstance().setAssetRoot(root_.path().string());
+    resetLocalizedStrings();
+  }
+  void TearDown() override {
+    resetLocalizedStrings();
+    GameFixture::TearDown();
+  }
+
+  static void writeKeyEchoStrings(const std::filesystem::path& file) {
+    std::vector<std::string> keys = {"story_chara_name_hero", "story_chara_name_heroin",
+                                     "story_chara_name_dog", "story_chara_name_dog_unnamed",
+                                     "story_get_all_achivement"};
+    for (int number = 0; number <= 10; ++number)
+      keys.push_back("opening_" + std::to_string(number));
+    for (int chapter = 0; chapter < 16; ++chapter) {
+      for (int page = 1; page <= 40; ++page) {
+        keys.push_back("story_" + std::to_string(chapter) + "_" + std::to_string(page));
+      }
+      keys.push_back("story_unlock_action_" + std::to_string(chapter));
+      keys.push_back("story_unlock_play_" + std::to_string(chapter + 1));
+    }
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream out(file);
+    for (const auto& key : keys) out << '"' << key << "\" = \"" << key << "\";\n";
   }
 
   // Pushes chapter over a plain base scene with the 1 s fade and waits it out.
@@ -86,6 +124,7 @@ class StoryFixture : public GameFixture {
   }
 
   engine::Scene* base_ = nullptr;
+  TempDir root_;
 };
 
 }  // namespace testing_support
