@@ -68,10 +68,10 @@ void sendFlagRequest(const FlagEndpoint& entry) {
   });
 }
 
-void configureScreen() {
+void configureScreen(engine::Platform platform) {
   auto& director = engine::Director::getInstance();
   const engine::Size frame = director.getFrameSize();
-  switch (engine::Application::getInstance()->getTargetPlatform()) {
+  switch (platform) {
     case engine::Platform::ANDROID:
       director.setContentScaleFactor(2.f);
       director.setDesignResolutionSize(kDesignWidth, kDesignHeight,
@@ -125,7 +125,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   auto& files = engine::FileUtils::getInstance();
   files.addSearchPath("bgm");
   files.addSearchPath("se");
-  configureScreen();
+  configureScreen(getTargetPlatform());
   files.setSearchPaths({"image/hd"});
 
   ValueManager::plusBackgroundTimeMoney();

@@ -59,6 +59,10 @@ std::string escapeNewlines(const std::string& s) {
   return out;
 }
 
+// Answers arrive before the next frame, so a script sees the same frames
+// whatever the speed of the network.
+void settleNetwork() { engine::HttpClient::getInstance()->waitUntilAnswered(); }
+
 }  // namespace
 
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands,
@@ -115,15 +119,22 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
   using Op = ScriptCommand::Op;
   auto& director = engine::Director::getInstance();
   for (const auto& c : commands) {
+    settleNetwork();
     if (director.isEnded()) {
       std::fprintf(stderr, "zarnet: the game quit before line %d\n", c.line);
       return 0;
     }
     const auto& n = c.numbers;
     switch (c.op) {
-      case Op::WAIT:
-        driver.advance(n[0]);
+      case Op::WAIT: {
+        const double interval = director.getAnimationInterval();
+        const long frames = std::lround(n[0] / interval);
+        for (long f = 0; f < frames && !director.isEnded(); ++f) {
+          settleNetwork();
+          driver.stepFrames(1);
+        }
         break;
+      }
       case Op::TAP:
         driver.tap(float(n[0]), float(n[1]));
         break;

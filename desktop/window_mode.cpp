@@ -101,7 +101,10 @@ class WindowLoop {
         }
         break;
       case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !background_) {
+        // Some window managers only unmap a minimised window: hidden counts too.
+        if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
+             e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
+            !background_) {
           background_ = true;
           if (touching_) input.dispatchTouchCancelled(0);
           touching_ = false;

@@ -17,7 +17,6 @@ namespace engine {
 
 namespace {
 constexpr int kTouchId = 0;
-constexpr std::uint64_t kRandomSeed = 20240601;  // screen tests replay the same draws
 }  // namespace
 
 struct HeadlessDriver::Impl {
@@ -41,7 +40,6 @@ HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make
   }
   Impl* impl = impl_.get();
   WallClock::setSource([impl] { return impl->wallClock; });
-  Random::seed(kRandomSeed);
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -49,6 +47,7 @@ HeadlessDriver::~HeadlessDriver() {
   ActionManager::getInstance().clear();
   AutoreleasePool::drain();
   WallClock::useSystemClock();
+  Random::setSource(nullptr);
 }
 
 void HeadlessDriver::launch(Application& app) { app.applicationDidFinishLaunching(); }

@@ -71,6 +71,8 @@ struct Delivery {
 struct Core {
   mutable std::mutex mutex;
   std::condition_variable wake;
+  std::condition_variable answered;
+  std::size_t inFlight = 0;  // queued or being performed; guarded by mutex
   std::deque<RefPtr<HttpRequest>> queue;
   std::list<std::shared_ptr<Delivery>> undelivered;
   std::atomic<bool> stopping{false};
@@ -164,6 +166,11 @@ void Core::run() {
     Director::getInstance().postToMainThread([weak, d] {
       if (auto self = weak.lock()) self->deliver(d);
     });
+    {
+      std::lock_guard lock(mutex);
+      --inFlight;
+    }
+    answered.notify_all();
   }
 }
 
@@ -240,8 +247,15 @@ void HttpClient::send(HttpRequest* request) {
   {
     std::lock_guard lock(impl.mutex);
     impl.queue.emplace_back(request);
+    ++impl.inFlight;
   }
   impl.wake.notify_one();
+}
+
+void HttpClient::waitUntilAnswered() {
+  Core& impl = *impl_->core;
+  std::unique_lock lock(impl.mutex);
+  impl.answered.wait(lock, [&] { return impl.inFlight == 0 || impl.stopping.load(); });
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) { impl_->core->connectTimeout = seconds; }

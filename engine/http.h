@@ -58,13 +58,17 @@ class HttpResponse : public Ref {
 class HttpClient {
  public:
   static HttpClient* getInstance();
-  static void destroyInstance();  // joins the worker; pending requests complete failed
-  void send(HttpRequest* request);  // retains the request until completion
+  static void destroyInstance();           // joins the worker; pending requests complete failed
+  void send(HttpRequest* request);         // retains the request until completion
   void setTimeoutForConnect(int seconds);  // default 5
   void setTimeoutForRead(int seconds);     // total time, default 10
   int getTimeoutForConnect() const;
   int getTimeoutForRead() const;
   std::size_t pendingCount() const;  // sent and not yet completed on the main thread
+  // Blocks until every request sent so far has its answer (or failure) posted
+  // to the main thread; bounded by the time-outs. Headless runs call it before
+  // each frame so the network cannot race the virtual clock.
+  void waitUntilAnswered();
 
   HttpClient(const HttpClient&) = delete;
   HttpClient& operator=(const HttpClient&) = delete;

@@ -9,8 +9,10 @@ namespace engine {
 void MenuItem::activate() {
   if (!enabled_ || !callback_) return;
   retain();  // the callback may remove this item
-  std::function<void(Ref*)> callback = callback_;
+  // Moved out (no allocation, unlike a copy) so the callback may replace itself.
+  std::function<void(Ref*)> callback = std::move(callback_);
   callback(this);
+  if (!callback_) callback_ = std::move(callback);
   release();
 }
 

@@ -40,7 +40,7 @@ constexpr int kExtraChapter = 15;
 constexpr float kFontSize = 14;
 constexpr engine::Rect kCoverRect(0, 0, 320, 700);
 
-char const* defaultMusic = "bgm/bgm_default.mp3";
+constexpr char kDefaultMusic[] = "bgm/bgm_default.mp3";
 
 engine::Settings& store() { return engine::Settings::getInstance(); }
 
@@ -84,10 +84,6 @@ void fadeOut(engine::Node* node, float seconds) {
   node->runAction(engine::FadeTo::create(seconds, 0));
 }
 
-}  // namespace
-
-namespace {
-
 using Script = void (StoryScene::*)();
 constexpr Script kScripts[story::kChapterCount] = {
     &StoryScene::proceedStory_0,  &StoryScene::proceedStory_1,  &StoryScene::proceedStory_2,
@@ -114,7 +110,7 @@ bool StoryScene::init() {
 
   storyId = store().getIntegerForKey("for_story_action_id_key", 0);
   if (store().getBoolForKey("is_first_show_story_key", false) && storyId == kOpeningChapter) {
-    AudioManager::playBGM(defaultMusic);
+    AudioManager::playBGM(kDefaultMusic);
   }
 
   StoryBackground = makeSprite(story::backgroundPicture(storyId));
@@ -228,6 +224,9 @@ void StoryScene::createButton(char const* normalImage, char const* pressedImage,
 
 void StoryScene::proceedStory(engine::Ref*) {
   AudioManager::playSE("se/click.mp3");
+  // A second tap in the frame that left the screen must not move the
+  // program-wide phase on for the next chapter.
+  if (left_) return;
   const int chapter = storyId;
   if (chapter < 0 || chapter >= story::kChapterCount) return;
   (this->*kScripts[chapter])();
@@ -384,7 +383,7 @@ void StoryScene::leaveChapter() {
   left_ = true;
   if (storyId == kAllAchievementsChapter) {
     AudioManager::stopBGM();
-    AudioManager::playBGM(defaultMusic);
+    AudioManager::playBGM(kDefaultMusic);
   }
   storyPhaseId = story::kFirstPhase;
   auto& director = engine::Director::getInstance();
@@ -396,7 +395,7 @@ void StoryScene::popWithDefaultMusic() {
   if (left_) return;
   left_ = true;
   AudioManager::stopBGM();
-  AudioManager::playBGM(defaultMusic);
+  AudioManager::playBGM(kDefaultMusic);
   storyPhaseId = story::kFirstPhase;
   auto& director = engine::Director::getInstance();
   director.purgeCachedData();

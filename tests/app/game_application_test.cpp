@@ -114,7 +114,9 @@ TEST_P(FirstSceneTest, WithoutFlagUrlTheFirstSceneOpensAtOnce) {
 
   driver().advance(1.0);
   EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
-  if (!notFirst) EXPECT_EQ(engine::Director::getInstance().getRunningScene(), first);
+  if (!notFirst) {
+    EXPECT_EQ(engine::Director::getInstance().getRunningScene(), first);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, FirstSceneTest, ::testing::Bool(),
@@ -166,7 +168,17 @@ INSTANTIATE_TEST_SUITE_P(Answers, FlagRequestTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Background then foreground, with the home screen or another screen running.
-class LifecycleTest : public GameApplicationTest, public ::testing::WithParamInterface<bool> {};
+class LifecycleTest : public GameApplicationTest, public ::testing::WithParamInterface<bool> {
+ protected:
+  // The notification calls only (the home screen also asks for a video).
+  static Lines notificationCalls(JNIEnv* env) {
+    Lines out;
+    for (const auto& line : test_jvm::takeCalls(env, test_jvm::kActivity)) {
+      if (line.find("LocalNotification") != std::string::npos) out.push_back(line);
+    }
+    return out;
+  }
+};
 
 TEST_P(LifecycleTest, TimeAwayIsCreditedAndNotificationsCancelled) {
   const bool home = GetParam();
@@ -180,10 +192,11 @@ TEST_P(LifecycleTest, TimeAwayIsCreditedAndNotificationsCancelled) {
 
   driver().launch(app_);
   ASSERT_NE(waitForFirstScene(), nullptr);
-  EXPECT_EQ(test_jvm::takeCalls(env, test_jvm::kActivity),
+  EXPECT_EQ(notificationCalls(env),
             (Lines{"cancelLocalNotification 1", "cancelLocalNotification 2"}));
   // First launch: no saved time, so nothing was credited.
   EXPECT_EQ(ValueManager::getValueULongLong("current_money_key"), 1000u);
+  ValueManager::loadStatus();
   const unsigned long long rate = ValueManager::getMoneyRate();
   ASSERT_GT(rate, 0u);
 
@@ -191,7 +204,7 @@ TEST_P(LifecycleTest, TimeAwayIsCreditedAndNotificationsCancelled) {
   EXPECT_FALSE(engine::Director::getInstance().isAnimating());
   EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
             static_cast<int>(driver().now()));
-  test_jvm::takeCalls(env, test_jvm::kActivity);  // the scheduled notifications
+  notificationCalls(env);  // the ones scheduled for the time away
 
   driver().moveWallClock(600);
   const unsigned long long money = ValueManager::getValueULongLong("current_money_key");
@@ -203,7 +216,7 @@ TEST_P(LifecycleTest, TimeAwayIsCreditedAndNotificationsCancelled) {
   EXPECT_EQ(ValueManager::getValueULongLong("current_money_key"), money + rate * 600);
   EXPECT_EQ(ValueManager::getValueULongLong("total_money_key"), total + rate * 600);
   EXPECT_EQ(logLines("main: applicationWillEnterForeground").size(), 1u);
-  EXPECT_EQ(test_jvm::takeCalls(env, test_jvm::kActivity),
+  EXPECT_EQ(notificationCalls(env),
             (Lines{"cancelLocalNotification 1", "cancelLocalNotification 2"}));
   if (home) {
     auto* homeScene = dynamic_cast<HomeScene*>(runningLayer());

@@ -149,7 +149,7 @@ TEST_F(ZarnetHostTest, ABadScriptLineExitsTwoBeforeAnythingRuns) {
       {"clock +1e400", "not a number"},
       {"expect-text", "missing argument"},
       {"shot", "missing argument"},
-      {"back now", "wrong number of arguments"},
+      {"back 1", "wrong number of arguments"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,10 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/label.h"
+#include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -127,18 +131,42 @@ TEST(HeadlessTest, TeardownRestoresTheRealClockAndLeavesNothingRunning) {
   EXPECT_EQ(AutoreleasePool::size(), 0u);
 }
 
-TEST(HeadlessTest, RandomIsSeededForRepeatableRuns) {
+TEST(HeadlessTest, RandomRepeatsAfterTheSameSeedAndTakesATestSource) {
+  HeadlessDriver driver(noRender());
   std::vector<std::uint32_t> first, second;
-  {
-    HeadlessDriver driver(noRender());
-    for (int i = 0; i < 3; ++i) first.push_back(Random::next32());
-  }
-  {
-    HeadlessDriver driver(noRender());
-    for (int i = 0; i < 3; ++i) second.push_back(Random::next32());
-  }
+  Random::seed(7);
+  for (int i = 0; i < 3; ++i) first.push_back(Random::next32());
+  Random::seed(7);
+  for (int i = 0; i < 3; ++i) second.push_back(Random::next32());
   EXPECT_EQ(first, second);
   EXPECT_NE(first[0], first[1]);
+  Random::setSource([] { return 42u; });
+  EXPECT_EQ(Random::next32(), 42u);
+}
+
+TEST(HeadlessTest, ScreenshotWritesThePictureOfTheCurrentFrame) {
+  testing_support::TempDir dir;
+  HeadlessOptions options;
+  options.startTime = 1000;
+  HeadlessDriver driver(options);
+  Scene* scene = Scene::create();
+  Sprite* red = Sprite::create();
+  red->setTextureRect(Rect(0, 0, 320, 568));
+  red->setColor(Color3B{255, 0, 0});
+  red->setAnchorPoint(Vec2());
+  scene->addChild(red);
+  Director::getInstance().runWithScene(scene);
+  driver.stepFrames(1);
+
+  const std::string path = dir.file("shot.png");
+  ASSERT_TRUE(driver.screenshot(path));
+  std::ifstream in(path, std::ios::binary);
+  char magic[4] = {};
+  in.read(magic, 4);
+  EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+  const Color4B pixel = Director::getInstance().getRenderer()->pixelAt(320, 568);
+  EXPECT_EQ(pixel.r, 255);
+  EXPECT_EQ(pixel.g, 0);
 }
 
 }  // namespace

@@ -82,9 +82,10 @@ TEST_F(HttpTest, AnswersCompleteOnTheMainThreadInALaterFrameWithTheStatus) {
   get(server.url("/ok"), ok);
   get(server.url("/nothing-here"), missing);
   EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 2u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  HttpClient::getInstance()->waitUntilAnswered();
   EXPECT_FALSE(ok.done) << "completions wait for a frame";
-  runUntilDone({&ok, &missing});
+  EXPECT_EQ(HttpClient::getInstance()->pendingCount(), 2u);
+  engine::Director::getInstance().mainLoop(1.0 / 60);  // both answers land in this frame
 
   ASSERT_TRUE(ok.done);
   EXPECT_EQ(ok.code, 200);
@@ -92,7 +93,7 @@ TEST_F(HttpTest, AnswersCompleteOnTheMainThreadInALaterFrameWithTheStatus) {
   EXPECT_EQ(ok.body, "on");
   EXPECT_EQ(ok.tag, server.url("/ok"));
   EXPECT_EQ(ok.thread, std::this_thread::get_id());
-  EXPECT_GE(ok.frame, 1u);
+  EXPECT_EQ(ok.frame, 1u);
 
   ASSERT_TRUE(missing.done);
   EXPECT_EQ(missing.code, 404);

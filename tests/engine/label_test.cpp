@@ -142,8 +142,8 @@ TEST_F(LabelTest, AlignmentMovesTextWithinTheWidth) {
 TEST_F(LabelTest, DrawsTextColourNodeColourAndOpaqueOutline) {
   Label* label = make("MMMM", 30.f);
   label->setTextColor(Color4B{255, 255, 255, 255});
-  label->setColor(Color3B{0, 255, 0});               // multiplies: green text
-  label->enableOutline(Color4B{255, 0, 255, 0}, 3);  // alpha 0, still drawn: shows blue under green
+  label->setColor(Color3B{0, 255, 255});             // multiplies: cyan text
+  label->enableOutline(Color4B{255, 0, 255, 0}, 3);  // alpha 0 yet drawn: blue once tinted
   label->setPosition(160.f, 300.f);
   scene()->addChild(label);
   frames(1);

@@ -14,19 +14,19 @@ namespace test_jvm {
 
 // Starts the JVM with -Xcheck:jni (a pending exception misused by our code is
 // then fatal) and hands it to the engine. Returns the main thread's env.
-inline JNIEnv* start(const std::string& classPath) {
+inline JNIEnv* start(const std::string& classPath, std::vector<std::string> extraOptions = {}) {
   static JavaVM* vm = nullptr;
   static JNIEnv* env = nullptr;
   if (vm) return env;
   std::string cp = "-Djava.class.path=" + classPath;
-  JavaVMOption options[] = {
-      {const_cast<char*>(cp.c_str()), nullptr},
-      {const_cast<char*>("-Xcheck:jni"), nullptr},
-  };
+  extraOptions.push_back(cp);
+  extraOptions.push_back("-Xcheck:jni");
+  std::vector<JavaVMOption> options;
+  for (auto& option : extraOptions) options.push_back({option.data(), nullptr});
   JavaVMInitArgs args{};
   args.version = JNI_VERSION_1_8;
-  args.nOptions = sizeof(options) / sizeof(options[0]);
-  args.options = options;
+  args.nOptions = static_cast<jint>(options.size());
+  args.options = options.data();
   args.ignoreUnrecognized = JNI_FALSE;
   if (JNI_CreateJavaVM(&vm, reinterpret_cast<void**>(&env), &args) != JNI_OK) {
     vm = nullptr;

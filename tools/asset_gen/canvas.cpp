@@ -105,7 +105,8 @@ Sdf polygon(std::vector<std::pair<float, float>> v) {
   for (auto& p : v) box = unionBox(box, {p.first, p.second, 0, 0});
   return {[v](float px, float py) {
             std::size_t n = v.size();
-            float d = (px - v[0].first) * (px - v[0].first) + (py - v[0].second) * (py - v[0].second);
+            float d =
+                (px - v[0].first) * (px - v[0].first) + (py - v[0].second) * (py - v[0].second);
             float s = 1;
             for (std::size_t i = 0, j = n - 1; i < n; j = i, ++i) {
               float ex = v[j].first - v[i].first, ey = v[j].second - v[i].second;
@@ -113,7 +114,7 @@ Sdf polygon(std::vector<std::pair<float, float>> v) {
               float t = std::clamp((wx * ex + wy * ey) / (ex * ex + ey * ey), 0.f, 1.f);
               float bx = wx - ex * t, by = wy - ey * t;
               d = std::min(d, bx * bx + by * by);
-              bool c1 = py >= v[i].second, c2 = py < v[j].second, c3 = ex * wy > ey * wx;
+              bool c1 = py >= v[i].second, c2 = py<v[j].second, c3 = ex * wy> ey * wx;
               if ((c1 && c2 && c3) || (!c1 && !c2 && !c3)) s = -s;
             }
             return s * std::sqrt(d);
@@ -176,8 +177,7 @@ void Canvas::blendPixel(int i, const Color& c, float coverage) {
   p[3] = a + p[3] * (1 - a);
 }
 
-void Canvas::forBox(const Sdf& shape,
-                    const std::function<void(int, float, float, float)>& body) {
+void Canvas::forBox(const Sdf& shape, const std::function<void(int, float, float, float)>& body) {
   int x0 = std::max(0, static_cast<int>(std::floor(shape.box.x * scale_)));
   int y0 = std::max(0, static_cast<int>(std::floor(shape.box.y * scale_)));
   int x1 = std::min(pw_, static_cast<int>(std::ceil((shape.box.x + shape.box.w) * scale_)));
@@ -240,9 +240,8 @@ void Canvas::blitText(SDL_Surface* s, float leftPx, float topPx, const Color& ti
   SDL_FreeSurface(conv);
 }
 
-void Canvas::text(Fonts& fonts, const std::string& text, float size, float x, float y,
-                  Align align, const Color& color, const Color& outline, float outlineWidth,
-                  float maxWidth) {
+void Canvas::text(Fonts& fonts, const std::string& text, float size, float x, float y, Align align,
+                  const Color& color, const Color& outline, float outlineWidth, float maxWidth) {
   if (text.empty()) return;
   std::vector<std::string> lines = splitLines(text);
   int px = static_cast<int>(std::lround(size * scale_));

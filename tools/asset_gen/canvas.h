@@ -93,8 +93,8 @@ class Canvas {
 
  private:
   void blendPixel(int i, const Color& c, float coverage);
-  void forBox(const Sdf& shape, const std::function<void(int index, float coverage, float x,
-                                                         float y)>& body);
+  void forBox(const Sdf& shape,
+              const std::function<void(int index, float coverage, float x, float y)>& body);
   void blitText(SDL_Surface* s, float leftPx, float topPx, const Color& tint);
 
   float w_, h_, scale_;

@@ -46,8 +46,8 @@ Frame frameFor(const Rect& box, float figureWidth, bool flip) {
 }
 
 // A small chevron line through three points.
-void chevron(Canvas& c, const Frame& f, float x0, float y0, float x1, float y1, float x2,
-             float y2, float r, const Color& col) {
+void chevron(Canvas& c, const Frame& f, float x0, float y0, float x1, float y1, float x2, float y2,
+             float r, const Color& col) {
   c.fill(f.capsule(x0, y0, x1, y1, r), col);
   c.fill(f.capsule(x1, y1, x2, y2, r), col);
 }
@@ -81,8 +81,7 @@ void drawFace(Canvas& c, const Frame& f, float headY, const std::string& face) {
   if (face == "surprised" || face == "talk") {
     c.fill(f.ellipse(0, my, 2.f, face == "talk" ? 1.8f : 2.6f), kMouth);
   } else if (face == "happy") {
-    c.fill(sdf::intersect(f.ellipse(0, my + 0.5f, 3.4f, 3.f),
-                          f.box(-4, my + 0.5f, 4, my - 4, 0)),
+    c.fill(sdf::intersect(f.ellipse(0, my + 0.5f, 3.4f, 3.f), f.box(-4, my + 0.5f, 4, my - 4, 0)),
            kMouth);
   } else if (face == "angry" || face == "sad") {
     chevron(c, f, -2.5f, my - 0.8f, 0, my + 0.6f, 2.5f, my - 0.8f, 0.7f, kMouth);
@@ -92,8 +91,8 @@ void drawFace(Canvas& c, const Frame& f, float headY, const std::string& face) {
 }
 
 struct Limbs {
-  float l0x, l1x, r0x, r1x;        // legs: foot x, hip x
-  float lhx, lhy, rhx, rhy;        // hands
+  float l0x, l1x, r0x, r1x;                  // legs: foot x, hip x
+  float lhx, lhy, rhx, rhy;                  // hands
   float lex = 0, ley = 0, rex = 0, rey = 0;  // elbows (0 = straight arm)
 };
 
@@ -118,8 +117,8 @@ Limbs limbsFor(const std::string& pose, float shoulder) {
   return l;
 }
 
-void drawArm(Canvas& c, const Frame& f, float sx, float sy, float ex, float ey, float hx,
-             float hy, float r, const Color& sleeve) {
+void drawArm(Canvas& c, const Frame& f, float sx, float sy, float ex, float ey, float hx, float hy,
+             float r, const Color& sleeve) {
   if (ex != 0 || ey != 0) {
     c.fill(f.capsule(sx, sy, ex, ey, r), sleeve);
     c.fill(f.capsule(ex, ey, hx, hy, r * 0.85f), sleeve);

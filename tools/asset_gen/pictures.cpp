@@ -110,17 +110,22 @@ void glyph(Canvas& c, const std::string& name, float cx, float cy, float s, cons
     c.fill(sdf::roundBox(cx - s * 0.02f, cy - s * 0.34f, s * 0.04f, s * 0.66f, 0),
            darker(col, 0.3f));
   } else if (name == "back") {
-    c.fill(sdf::polygon({{cx - s * 0.42f, cy}, {cx - s * 0.05f, cy - s * 0.36f},
+    c.fill(sdf::polygon({{cx - s * 0.42f, cy},
+                         {cx - s * 0.05f, cy - s * 0.36f},
                          {cx - s * 0.05f, cy + s * 0.36f}}),
            col);
     c.fill(sdf::roundBox(cx - s * 0.12f, cy - s * 0.12f, s * 0.52f, s * 0.24f, s * 0.06f), col);
   } else if (name == "bolt") {
-    c.fill(sdf::polygon({{cx + s * 0.12f, cy - s * 0.48f}, {cx - s * 0.3f, cy + s * 0.06f},
-                         {cx - s * 0.02f, cy + s * 0.06f}, {cx - s * 0.14f, cy + s * 0.48f},
-                         {cx + s * 0.3f, cy - s * 0.08f}, {cx + s * 0.02f, cy - s * 0.08f}}),
+    c.fill(sdf::polygon({{cx + s * 0.12f, cy - s * 0.48f},
+                         {cx - s * 0.3f, cy + s * 0.06f},
+                         {cx - s * 0.02f, cy + s * 0.06f},
+                         {cx - s * 0.14f, cy + s * 0.48f},
+                         {cx + s * 0.3f, cy - s * 0.08f},
+                         {cx + s * 0.02f, cy - s * 0.08f}}),
            col);
   } else if (name == "play") {
-    c.fill(sdf::polygon({{cx - s * 0.25f, cy - s * 0.34f}, {cx + s * 0.36f, cy},
+    c.fill(sdf::polygon({{cx - s * 0.25f, cy - s * 0.34f},
+                         {cx + s * 0.36f, cy},
                          {cx - s * 0.25f, cy + s * 0.34f}}),
            col);
   } else if (name == "clover") {
@@ -137,19 +142,21 @@ void glyph(Canvas& c, const std::string& name, float cx, float cy, float s, cons
     c.fill(sdf::circle(cx, cy + s * 0.12f, s * 0.07f), rgb(255, 255, 255, 0.8f));
   } else if (name == "check") {
     c.fill(sdf::capsule(cx - s * 0.32f, cy, cx - s * 0.08f, cy + s * 0.26f, s * 0.09f), col);
-    c.fill(sdf::capsule(cx - s * 0.08f, cy + s * 0.26f, cx + s * 0.36f, cy - s * 0.28f,
-                        s * 0.09f),
+    c.fill(sdf::capsule(cx - s * 0.08f, cy + s * 0.26f, cx + s * 0.36f, cy - s * 0.28f, s * 0.09f),
            col);
   } else if (name == "note") {
     c.fill(sdf::ellipse(cx - s * 0.14f, cy + s * 0.28f, s * 0.17f, s * 0.13f), col);
     c.fill(sdf::roundBox(cx - s * 0.01f, cy - s * 0.4f, s * 0.07f, s * 0.68f, 0), col);
-    c.fill(sdf::polygon({{cx + s * 0.06f, cy - s * 0.4f}, {cx + s * 0.32f, cy - s * 0.22f},
+    c.fill(sdf::polygon({{cx + s * 0.06f, cy - s * 0.4f},
+                         {cx + s * 0.32f, cy - s * 0.22f},
                          {cx + s * 0.06f, cy - s * 0.16f}}),
            col);
   } else if (name == "speaker" || name == "mute") {
     c.fill(sdf::roundBox(cx - s * 0.4f, cy - s * 0.14f, s * 0.2f, s * 0.28f, s * 0.03f), col);
-    c.fill(sdf::polygon({{cx - s * 0.24f, cy - s * 0.14f}, {cx + s * 0.02f, cy - s * 0.38f},
-                         {cx + s * 0.02f, cy + s * 0.38f}, {cx - s * 0.24f, cy + s * 0.14f}}),
+    c.fill(sdf::polygon({{cx - s * 0.24f, cy - s * 0.14f},
+                         {cx + s * 0.02f, cy - s * 0.38f},
+                         {cx + s * 0.02f, cy + s * 0.38f},
+                         {cx - s * 0.24f, cy + s * 0.14f}}),
            col);
     if (name == "speaker") {
       for (float r : {0.18f, 0.32f}) {
@@ -158,28 +165,35 @@ void glyph(Canvas& c, const std::string& name, float cx, float cy, float s, cons
         c.stroke(arc, s * 0.06f, col);
       }
     } else {
-      c.fill(sdf::capsule(cx + s * 0.12f, cy - s * 0.16f, cx + s * 0.42f, cy + s * 0.16f,
-                          s * 0.05f),
-             col);
-      c.fill(sdf::capsule(cx + s * 0.12f, cy + s * 0.16f, cx + s * 0.42f, cy - s * 0.16f,
-                          s * 0.05f),
-             col);
+      c.fill(
+          sdf::capsule(cx + s * 0.12f, cy - s * 0.16f, cx + s * 0.42f, cy + s * 0.16f, s * 0.05f),
+          col);
+      c.fill(
+          sdf::capsule(cx + s * 0.12f, cy + s * 0.16f, cx + s * 0.42f, cy - s * 0.16f, s * 0.05f),
+          col);
     }
   } else if (name == "sparkle") {
-    c.fill(sdf::polygon({{cx, cy - s / 2}, {cx + s * 0.1f, cy - s * 0.1f}, {cx + s / 2, cy},
-                         {cx + s * 0.1f, cy + s * 0.1f}, {cx, cy + s / 2},
-                         {cx - s * 0.1f, cy + s * 0.1f}, {cx - s / 2, cy},
+    c.fill(sdf::polygon({{cx, cy - s / 2},
+                         {cx + s * 0.1f, cy - s * 0.1f},
+                         {cx + s / 2, cy},
+                         {cx + s * 0.1f, cy + s * 0.1f},
+                         {cx, cy + s / 2},
+                         {cx - s * 0.1f, cy + s * 0.1f},
+                         {cx - s / 2, cy},
                          {cx - s * 0.1f, cy - s * 0.1f}}),
            col);
   } else if (name == "broom") {
     c.fill(sdf::capsule(cx + s * 0.3f, cy - s * 0.45f, cx - s * 0.05f, cy + s * 0.1f, s * 0.05f),
            darker(col, 0.3f));
-    c.fill(sdf::polygon({{cx - s * 0.12f, cy}, {cx + s * 0.08f, cy + s * 0.12f},
-                         {cx - s * 0.1f, cy + s * 0.48f}, {cx - s * 0.45f, cy + s * 0.3f}}),
+    c.fill(sdf::polygon({{cx - s * 0.12f, cy},
+                         {cx + s * 0.08f, cy + s * 0.12f},
+                         {cx - s * 0.1f, cy + s * 0.48f},
+                         {cx - s * 0.45f, cy + s * 0.3f}}),
            col);
   } else if (name == "film") {
     c.fill(sdf::roundBox(cx - s * 0.42f, cy - s * 0.3f, s * 0.84f, s * 0.6f, s * 0.1f), col);
-    c.fill(sdf::polygon({{cx - s * 0.1f, cy - s * 0.16f}, {cx + s * 0.16f, cy},
+    c.fill(sdf::polygon({{cx - s * 0.1f, cy - s * 0.16f},
+                         {cx + s * 0.16f, cy},
                          {cx - s * 0.1f, cy + s * 0.16f}}),
            rgb(255, 255, 255));
   } else if (name == "question") {
@@ -204,8 +218,8 @@ void tree(Canvas& c, float x, float groundY, float h) {
 
 void cloud(Canvas& c, float x, float y, float s) {
   Color w = rgb(255, 255, 255, 0.92f);
-  Sdf cl = sdf::unite(sdf::ellipse(x, y, s, s * 0.38f), sdf::circle(x - s * 0.3f, y - s * 0.2f,
-                                                                      s * 0.35f));
+  Sdf cl = sdf::unite(sdf::ellipse(x, y, s, s * 0.38f),
+                      sdf::circle(x - s * 0.3f, y - s * 0.2f, s * 0.35f));
   cl = sdf::unite(cl, sdf::circle(x + s * 0.25f, y - s * 0.28f, s * 0.42f));
   c.fill(cl, w);
 }
@@ -230,7 +244,7 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
                           sdf::circle(gx + gw * 0.86f, top + r.h * 0.12f, 7 * u));
     c.fill(m, rgb(255, 240, 170));
   } else if (name == "stars") {
-    const float pos[][2] = {{0.1f, 0.1f}, {0.3f, 0.2f}, {0.5f, 0.08f}, {0.65f, 0.22f},
+    const float pos[][2] = {{0.1f, 0.1f},  {0.3f, 0.2f},  {0.5f, 0.08f}, {0.65f, 0.22f},
                             {0.2f, 0.32f}, {0.9f, 0.34f}, {0.42f, 0.3f}, {0.75f, 0.06f}};
     for (auto& p : pos)
       glyph(c, "sparkle", gx + gw * p[0], top + r.h * p[1], 5 * u, rgb(255, 246, 200));
@@ -238,8 +252,8 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     cloud(c, gx + gw * 0.22f, top + r.h * 0.16f, 12 * u);
     cloud(c, gx + gw * 0.6f, top + r.h * 0.1f, 9 * u);
   } else if (name == "hearts") {
-    const float pos[][3] = {{0.12f, 0.16f, 8}, {0.86f, 0.2f, 10}, {0.5f, 0.08f, 6},
-                            {0.3f, 0.3f, 5},   {0.7f, 0.34f, 6}};
+    const float pos[][3] = {
+        {0.12f, 0.16f, 8}, {0.86f, 0.2f, 10}, {0.5f, 0.08f, 6}, {0.3f, 0.3f, 5}, {0.7f, 0.34f, 6}};
     for (auto& p : pos)
       heartShape(c, gx + gw * p[0], top + r.h * p[1], p[2] * u, rgb(255, 120, 150, 0.75f));
   } else if (name == "trees") {
@@ -281,10 +295,11 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
   } else if (name == "mountains") {
     c.fill(sdf::polygon({{gx - 10 * u, g}, {gx + gw * 0.3f, g - 55 * u}, {gx + gw * 0.62f, g}}),
            rgb(120, 150, 190));
-    c.fill(sdf::polygon({{gx + gw * 0.4f, g}, {gx + gw * 0.72f, g - 70 * u},
-                         {gx + gw + 10 * u, g}}),
-           rgb(100, 130, 175));
-    c.fill(sdf::polygon({{gx + gw * 0.72f, g - 70 * u}, {gx + gw * 0.64f, g - 54 * u},
+    c.fill(
+        sdf::polygon({{gx + gw * 0.4f, g}, {gx + gw * 0.72f, g - 70 * u}, {gx + gw + 10 * u, g}}),
+        rgb(100, 130, 175));
+    c.fill(sdf::polygon({{gx + gw * 0.72f, g - 70 * u},
+                         {gx + gw * 0.64f, g - 54 * u},
                          {gx + gw * 0.8f, g - 54 * u}}),
            rgb(255, 255, 255));
   } else if (name == "ferris") {
@@ -327,8 +342,7 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     c.fill(sdf::roundBox(x - 30 * u, g - 22 * u, 60 * u, 5 * u, 1.5f * u), rgb(170, 110, 70));
     c.fill(sdf::roundBox(x - 30 * u, g - 34 * u, 60 * u, 5 * u, 1.5f * u), rgb(170, 110, 70));
     for (float dx : {-24.f, 24.f})
-      c.fill(sdf::roundBox(x + dx * u - 2 * u, g - 34 * u, 4 * u, 34 * u, 1 * u),
-             rgb(120, 80, 50));
+      c.fill(sdf::roundBox(x + dx * u - 2 * u, g - 34 * u, 4 * u, 34 * u, 1 * u), rgb(120, 80, 50));
   } else if (name == "plates") {
     float x = gx + gw * 0.8f;
     for (int i = 0; i < 5; ++i)
@@ -350,8 +364,7 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     float x = gx + gw * 0.78f;
     c.fill(sdf::roundBox(x - 26 * u, g - 14 * u, 52 * u, 14 * u, 3 * u), rgb(170, 110, 70));
     for (int i = 0; i < 3; ++i)
-      c.fill(sdf::ellipse(x - 16 * u + i * 16 * u, g - 20 * u, 8 * u, 6 * u),
-             rgb(230, 170, 90));
+      c.fill(sdf::ellipse(x - 16 * u + i * 16 * u, g - 20 * u, 8 * u, 6 * u), rgb(230, 170, 90));
   } else if (name == "music") {
     glyph(c, "note", gx + gw * 0.2f, top + r.h * 0.25f, 16 * u, rgb(255, 130, 170));
     glyph(c, "note", gx + gw * 0.8f, top + r.h * 0.2f, 20 * u, rgb(120, 150, 240));
@@ -361,9 +374,9 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     const Color cols[] = {rgb(240, 120, 120), rgb(120, 170, 240), rgb(255, 200, 90),
                           rgb(130, 200, 150)};
     for (int i = 0; i < 4; ++i)
-      c.fill(sdf::roundBox(x - 18 * u + (i % 2) * 3 * u, g - 7 * u - i * 7 * u, 34 * u, 6 * u,
-                           1 * u),
-             cols[i]);
+      c.fill(
+          sdf::roundBox(x - 18 * u + (i % 2) * 3 * u, g - 7 * u - i * 7 * u, 34 * u, 6 * u, 1 * u),
+          cols[i]);
   } else if (name == "board") {
     c.fill(sdf::roundBox(gx + gw * 0.55f, top + r.h * 0.12f, gw * 0.4f, r.h * 0.32f, 3 * u),
            rgb(60, 110, 90));
@@ -372,9 +385,9 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     c.fill(sdf::capsule(gx + gw * 0.6f, top + r.h * 0.22f, gx + gw * 0.82f, top + r.h * 0.22f,
                         0.8f * u),
            rgb(240, 240, 240));
-    c.fill(sdf::capsule(gx + gw * 0.6f, top + r.h * 0.3f, gx + gw * 0.75f, top + r.h * 0.3f,
-                        0.8f * u),
-           rgb(240, 240, 240));
+    c.fill(
+        sdf::capsule(gx + gw * 0.6f, top + r.h * 0.3f, gx + gw * 0.75f, top + r.h * 0.3f, 0.8f * u),
+        rgb(240, 240, 240));
   } else if (name == "cup") {
     float x = gx + gw * 0.8f;
     c.fill(sdf::roundBox(x - 12 * u, g - 26 * u, 24 * u, 20 * u, 5 * u), rgb(255, 255, 255));
@@ -415,8 +428,10 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
     c.fill(sdf::roundBox(gx, g - 8 * u, gw, 10 * u, 4 * u), rgb(150, 210, 230));
   } else if (name == "boat") {
     float x = gx + gw * 0.5f;
-    c.fill(sdf::polygon({{x - 50 * u, g - 22 * u}, {x + 50 * u, g - 22 * u},
-                         {x + 38 * u, g - 6 * u}, {x - 38 * u, g - 6 * u}}),
+    c.fill(sdf::polygon({{x - 50 * u, g - 22 * u},
+                         {x + 50 * u, g - 22 * u},
+                         {x + 38 * u, g - 6 * u},
+                         {x - 38 * u, g - 6 * u}}),
            rgb(245, 245, 255));
     c.fill(sdf::roundBox(x - 20 * u, g - 36 * u, 40 * u, 14 * u, 3 * u), rgb(220, 230, 250));
     for (float dx : {-12.f, 0.f, 12.f})
@@ -433,8 +448,10 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
   } else if (name == "stand") {
     float x = gx + gw * 0.76f;
     c.fill(sdf::roundBox(x - 28 * u, g - 28 * u, 56 * u, 28 * u, 2 * u), rgb(255, 230, 120));
-    c.fill(sdf::polygon({{x - 34 * u, g - 44 * u}, {x + 34 * u, g - 44 * u},
-                         {x + 30 * u, g - 34 * u}, {x - 30 * u, g - 34 * u}}),
+    c.fill(sdf::polygon({{x - 34 * u, g - 44 * u},
+                         {x + 34 * u, g - 44 * u},
+                         {x + 30 * u, g - 34 * u},
+                         {x - 30 * u, g - 34 * u}}),
            rgb(240, 110, 110));
     for (float dx : {-10.f, 8.f}) {
       c.fill(sdf::roundBox(x + dx * u - 4 * u, g - 40 * u, 8 * u, 11 * u, 1.5f * u),
@@ -462,8 +479,7 @@ bool deco(Canvas& c, const std::string& name, const SceneBox& s) {
            rgb(180, 230, 255));
   } else if (name == "dust") {
     for (int i = 0; i < 4; ++i)
-      c.fill(sdf::ellipse(gx + gw * (0.2f + i * 0.2f), g + 14 * u + (i % 2) * 8 * u, 5 * u,
-                          3 * u),
+      c.fill(sdf::ellipse(gx + gw * (0.2f + i * 0.2f), g + 14 * u + (i % 2) * 8 * u, 5 * u, 3 * u),
              rgb(150, 140, 130, 0.5f));
   } else {
     return false;
@@ -520,9 +536,9 @@ void pattern(Canvas& c, const std::string& name, const Rect& r, const Color& col
         heartShape(c, x, y, 12, col);
   } else if (name == "stripes") {
     for (float x = r.x - r.h; x < r.x + r.w; x += 28)
-      c.fill(sdf::polygon({{x, r.y + r.h}, {x + 12, r.y + r.h}, {x + 12 + r.h, r.y},
-                           {x + r.h, r.y}}),
-             col);
+      c.fill(
+          sdf::polygon({{x, r.y + r.h}, {x + 12, r.y + r.h}, {x + 12 + r.h, r.y}, {x + r.h, r.y}}),
+          col);
   } else if (name == "planks") {
     for (float y = r.y; y < r.y + r.h; y += 20) {
       c.fill(sdf::roundBox(r.x, y + 18.5f, r.w, 1.5f, 0), col);
@@ -547,8 +563,8 @@ void pattern(Canvas& c, const std::string& name, const Rect& r, const Color& col
 bool kindScene(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::string& error) {
   Rect r = innerRect(e, o);
   Sdf all = sdf::roundBox(r.x, r.y, r.w, r.h, o.num("r", 0));
-  c.fillGradient(all, o.col("fill", rgb(255, 246, 233)), o.col("fill2", rgb(255, 228, 232)),
-                 r.y, r.y + r.h);
+  c.fillGradient(all, o.col("fill", rgb(255, 246, 233)), o.col("fill2", rgb(255, 228, 232)), r.y,
+                 r.y + r.h);
   pattern(c, o.str("pattern", "none"), r, o.col("patcol", rgb(255, 255, 255, 0.35f)));
   float groundFrac = o.num("ground", 0);
   float ground = r.y + r.h * (1 - groundFrac);
@@ -608,8 +624,8 @@ bool kindPanel(Canvas& c, Fonts& fonts, const PictureEntry& e, const Options& o,
            o.col("wellcol", withAlpha(lighter(line, 0.7f), 0.7f)));
   if (o.has("glyph")) {
     auto g = o.nums("glyphat");  // x, y from bottom, size
-    if (g.size() == 3) glyph(c, o.str("glyph"), g[0], fromBottom(e, g[1]), g[2],
-                             o.col("glyphcol", line));
+    if (g.size() == 3)
+      glyph(c, o.str("glyph"), g[0], fromBottom(e, g[1]), g[2], o.col("glyphcol", line));
   }
   if (o.has("badge")) {
     float bw = o.num("badgew", 56), bh = o.num("badgeh", 22);
@@ -634,8 +650,7 @@ bool kindMenuPanel(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, s
   c.fillGradient(tab, lighter(tabCol, 0.2f), tabCol, 0, tabh);
   c.stroke(tab, 3, darker(tabCol, 0.25f));
   Sdf body = sdf::roundBox(1.5f, bodyTop, e.width - 3, e.height - bodyTop - 1.5f + 20, 16);
-  c.fill(sdf::roundBox(0, bodyTop + 2, e.width, e.height - bodyTop + 20, 16),
-         rgb(0, 0, 0, 0.15f));
+  c.fill(sdf::roundBox(0, bodyTop + 2, e.width, e.height - bodyTop + 20, 16), rgb(0, 0, 0, 0.15f));
   c.fillGradient(body, lighter(line, 0.45f), lighter(line, 0.3f), bodyTop, e.height);
   c.stroke(body, 3, darker(line, 0.2f));
   // Join the tab into the body.
@@ -688,8 +703,7 @@ bool kindButton(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std:
   c.stroke(face, 1.5f, darker(fill, 0.25f));
   auto slot = o.nums("slot");  // x, w: a recessed place for small marks
   if (slot.size() == 2)
-    c.fill(sdf::roundBox(slot[0], r.y + 7, slot[1], r.h - 18, (r.h - 18) / 2),
-           darker(fill, 0.2f));
+    c.fill(sdf::roundBox(slot[0], r.y + 7, slot[1], r.h - 18, (r.h - 18) / 2), darker(fill, 0.2f));
   if (o.has("icon"))
     glyph(c, o.str("icon"), o.num("iconx", r.x + r.w / 2), r.y + (r.h - 4) / 2,
           o.num("icons", r.h * 0.6f), o.col("iconcol", kWhite));
@@ -750,11 +764,13 @@ bool kindArrow(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::
   std::vector<std::pair<float, float>> pts;
   float w = e.width, h = e.height;
   if (o.str("dir", "down") == "down") {
-    pts = {{w * 0.32f, 2}, {w * 0.68f, 2}, {w * 0.68f, h * 0.45f}, {w * 0.92f, h * 0.45f},
-           {w * 0.5f, h - 2}, {w * 0.08f, h * 0.45f}, {w * 0.32f, h * 0.45f}};
+    pts = {{w * 0.32f, 2},         {w * 0.68f, 2},    {w * 0.68f, h * 0.45f},
+           {w * 0.92f, h * 0.45f}, {w * 0.5f, h - 2}, {w * 0.08f, h * 0.45f},
+           {w * 0.32f, h * 0.45f}};
   } else {
-    pts = {{2, h * 0.32f}, {w * 0.72f, h * 0.32f}, {w * 0.72f, h * 0.06f}, {w - 2, h * 0.5f},
-           {w * 0.72f, h * 0.94f}, {w * 0.72f, h * 0.68f}, {2, h * 0.68f}};
+    pts = {{2, h * 0.32f},    {w * 0.72f, h * 0.32f}, {w * 0.72f, h * 0.06f},
+           {w - 2, h * 0.5f}, {w * 0.72f, h * 0.94f}, {w * 0.72f, h * 0.68f},
+           {2, h * 0.68f}};
   }
   Sdf a = sdf::polygon(pts);
   c.fill(a, fill);
@@ -771,8 +787,9 @@ bool kindBubble(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std:
   Sdf body = sdf::roundBox(r.x, r.y, r.w, r.h, o.num("r", 16));
   float tx = e.width * o.num("tailx", 0.3f);
   if (tail == "bottom")
-    body = sdf::unite(body, sdf::polygon({{tx - 10, r.y + r.h - 2}, {tx + 10, r.y + r.h - 2},
-                                          {tx - 4, e.height - 1}}));
+    body = sdf::unite(
+        body,
+        sdf::polygon({{tx - 10, r.y + r.h - 2}, {tx + 10, r.y + r.h - 2}, {tx - 4, e.height - 1}}));
   if (tail == "top")
     body = sdf::unite(body, sdf::polygon({{tx - 10, r.y + 2}, {tx + 10, r.y + 2}, {tx + 4, 1}}));
   c.fill(sdf::roundBox(r.x, r.y + 3, r.w, r.h, o.num("r", 16)), rgb(0, 0, 0, 0.15f));
@@ -780,8 +797,8 @@ bool kindBubble(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std:
   c.stroke(body, o.num("lw", 3), line);
   auto nameTab = o.nums("nametab");  // x, y from bottom, w, h
   if (nameTab.size() == 4)
-    c.fill(sdf::roundBox(nameTab[0], fromBottom(e, nameTab[1] + nameTab[3]), nameTab[2],
-                         nameTab[3], nameTab[3] / 2),
+    c.fill(sdf::roundBox(nameTab[0], fromBottom(e, nameTab[1] + nameTab[3]), nameTab[2], nameTab[3],
+                         nameTab[3] / 2),
            o.col("namecol", lighter(line, 0.55f)));
   auto head = o.nums("head");  // x, y from bottom, size
   if (head.size() == 3) {
@@ -848,8 +865,7 @@ void furniture(Canvas& c, int level, float floorY, float w) {
   if (at(11)) {
     c.fill(sdf::capsule(110, 0, 110, 14, 1), rgb(200, 160, 60));
     c.fill(sdf::ellipse(110, 22, 26, 8), rgb(240, 200, 80));
-    for (int k = 0; k < 5; ++k)
-      c.fill(sdf::ellipse(90 + k * 10, 32, 2.2f, 4), rgb(255, 250, 220));
+    for (int k = 0; k < 5; ++k) c.fill(sdf::ellipse(90 + k * 10, 32, 2.2f, 4), rgb(255, 250, 220));
   }
   if (at(10)) {
     c.fill(sdf::ellipse(276, floorY + 78, 40, 12), rgb(200, 90, 110));
@@ -887,8 +903,7 @@ bool kindRoom(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::s
   c.fill(sdf::roundBox(0, floorY - 6, e.width, 8, 0), darker(wall, 0.2f));
   // The window, always there; curtains come later.
   c.fill(sdf::roundBox(34, 40, 96, 92, 6), rgb(255, 255, 255));
-  c.fillGradient(sdf::roundBox(40, 46, 84, 80, 4), rgb(140, 200, 250), rgb(210, 240, 255), 46,
-                 126);
+  c.fillGradient(sdf::roundBox(40, 46, 84, 80, 4), rgb(140, 200, 250), rgb(210, 240, 255), 46, 126);
   c.fill(sdf::roundBox(80, 46, 4, 80, 0), rgb(255, 255, 255));
   c.fill(sdf::roundBox(40, 84, 84, 4, 0), rgb(255, 255, 255));
   if (level >= 9) {
@@ -906,8 +921,7 @@ bool kindRoom(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::s
 
 bool kindFloor(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::string&) {
   Color fill = o.col("fill", rgb(205, 150, 100));
-  c.fillGradient(sdf::roundBox(0, 0, e.width, e.height, 0), fill, darker(fill, 0.18f), 0,
-                 e.height);
+  c.fillGradient(sdf::roundBox(0, 0, e.width, e.height, 0), fill, darker(fill, 0.18f), 0, e.height);
   pattern(c, o.str("pattern", "planks"), {0, 0, e.width, e.height},
           o.col("patcol", rgb(0, 0, 0, 0.1f)));
   c.fill(sdf::roundBox(0, 0, e.width, 5, 0), rgb(0, 0, 0, 0.12f));
@@ -937,8 +951,11 @@ bool kindHeart(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::
 
 bool kindPlate(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::string&) {
   Color fill = o.col("fill", rgb(90, 160, 225));
-  Sdf band = sdf::polygon({{0, 2}, {e.width - 30, 2}, {e.width - 12, e.height / 2},
-                           {e.width - 30, e.height - 2}, {0, e.height - 2}});
+  Sdf band = sdf::polygon({{0, 2},
+                           {e.width - 30, 2},
+                           {e.width - 12, e.height / 2},
+                           {e.width - 30, e.height - 2},
+                           {0, e.height - 2}});
   c.fill(sdf::roundBox(0, 4, e.width - 10, e.height - 4, 0), rgb(0, 0, 0, 0.12f));
   c.fillGradient(band, lighter(fill, 0.25f), fill, 0, e.height);
   c.fill(sdf::roundBox(0, 4, e.width - 40, 3, 1), rgb(255, 255, 255, 0.35f));
@@ -1026,10 +1043,10 @@ std::vector<PictureEntry> parsePictureManifest(const std::string& text,
 bool drawPicture(const PictureEntry& e, Fonts& fonts, Canvas& canvas, std::string& error) {
   using Kind = bool (*)(Canvas&, Fonts&, const PictureEntry&, const Options&, std::string&);
   static const std::map<std::string, Kind> kinds = {
-      {"scene", kindScene},   {"panel", kindPanel},     {"menupanel", kindMenuPanel},
-      {"tab", kindTab},       {"button", kindButton},   {"icon", kindIcon},
-      {"row", kindRow},       {"figure", kindFigure},   {"arrow", kindArrow},
-      {"bubble", kindBubble}, {"room", kindRoom},       {"floor", kindFloor},
+      {"scene", kindScene},     {"panel", kindPanel},   {"menupanel", kindMenuPanel},
+      {"tab", kindTab},         {"button", kindButton}, {"icon", kindIcon},
+      {"row", kindRow},         {"figure", kindFigure}, {"arrow", kindArrow},
+      {"bubble", kindBubble},   {"room", kindRoom},     {"floor", kindFloor},
       {"overlay", kindOverlay}, {"heart", kindHeart},   {"plate", kindPlate}};
   auto it = kinds.find(e.kind);
   if (it == kinds.end()) {

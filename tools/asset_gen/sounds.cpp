@@ -1,9 +1,9 @@
 #include "sounds.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
-#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>

@@ -1,7 +1,12 @@
 // The detail dialog slot and the back key.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 #include "engine/director.h"
+#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/settings.h"
 #include "tests/scenes/home/home_fixture.h"
@@ -120,6 +125,52 @@ TEST_F(HomeDialogTest, CloseWithNothingOpenDoesNothing) {
   EXPECT_TRUE(effectsPlayed().empty());
   EXPECT_TRUE(homeButtonsEnabled());
 }
+
+struct LeaveCase {
+  const char* name;
+  bool history;
+  int tutorialId;
+  const char* logged;  // nullptr: the press is ignored
+};
+
+void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
+
+class LeaveTabTest : public HomeFixture, public ::testing::WithParamInterface<LeaveCase> {};
+
+// Until the history and achievement screens exist the tabs only say so; the
+// screen stays fully usable.
+TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
+  const LeaveCase c = GetParam();
+  std::vector<std::string> lines;
+  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
+  returningPlayer();
+  openHome();
+  homeState.tutorialId = c.tutorialId;
+  engine::Menu* tab = c.history ? homeState.tabHistory : homeState.tabAchivement;
+  auto* item = tab->getChildren().front();
+  const engine::Size size = item->getContentSize();
+  const engine::Vec2 at = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+
+  driver().tap(at.x, at.y);
+  engine::setLogSink(nullptr);
+  bool logged = false;
+  for (const std::string& line : lines) {
+    logged |= c.logged && line.find(c.logged) != std::string::npos;
+  }
+  EXPECT_EQ(logged, c.logged != nullptr);
+  EXPECT_TRUE(effectsPlayed().empty());
+  driver().tap(160, 450);
+  EXPECT_EQ(moneyLabel(), yen(1));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, LeaveTabTest,
+                         ::testing::Values(LeaveCase{"History", true, 0, "HistoryScene"},
+                                           LeaveCase{"Achievement", false, 0, "AchievementScene"},
+                                           LeaveCase{"HistoryInTutorial", true, 2, nullptr},
+                                           LeaveCase{"AchievementInTutorial", false, 27, nullptr},
+                                           LeaveCase{"HistoryAfterTutorial", true, 28,
+                                                     "HistoryScene"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace home_testing

@@ -117,9 +117,19 @@ class StoryFixture : public GameFixture {
     auto& audio = engine::SimpleAudio::getInstance();
     return audio.isBackgroundMusicPlaying() ? audio.currentMusic() : std::string();
   }
+  // Effects played, as asset paths ("se/click.mp3").
+  std::vector<std::string> effects() {
+    const std::string root = root_.path().string() + "/";
+    std::vector<std::string> played;
+    for (auto effect : effectsPlayed()) {
+      if (effect.rfind(root, 0) == 0) effect.erase(0, root.size());
+      played.push_back(effect);
+    }
+    return played;
+  }
   int countEffect(const std::string& file) {
     int count = 0;
-    for (const auto& effect : effectsPlayed()) count += effect == file ? 1 : 0;
+    for (const auto& effect : effects()) count += effect == file ? 1 : 0;
     return count;
   }
 

@@ -1,6 +1,7 @@
 // The story player's endings, timings and music, through the real engine.
 #include <gtest/gtest.h>
 
+#include "scenes/home/home_scene.h"
 #include "tests/scenes/story/story_fixture.h"
 
 namespace testing_support {
@@ -12,6 +13,9 @@ constexpr char kDefaultMusic[] = "bgm/bgm_default.mp3";
 constexpr char kEndingMusic[] = "bgm/bgm_ending.mp3";
 
 TEST_F(StorySceneTest, Chapter3FirstShowingAnnouncesActionThenPlaySpotAndPops) {
+  runScene(engine::Scene::create());
+  base_ = engine::Director::getInstance().getRunningScene();
+  engine::SimpleAudio::getInstance().playBackgroundMusic(kDefaultMusic, true);
   pushChapter(3, /*firstShowing=*/true);
   EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_1"));
   tapStory(19);  // pages 2..20
@@ -39,7 +43,7 @@ TEST_F(StorySceneTest, Chapter3FirstShowingAnnouncesActionThenPlaySpotAndPops) {
   // Taps during the announcement only click.
   clearAudio();
   tapStory(3);
-  EXPECT_EQ(effectsPlayed(), (std::vector<std::string>(3, "se/click.mp3")));
+  EXPECT_EQ(effects(), (std::vector<std::string>(3, "se/click.mp3")));
   EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_3_20"));
   EXPECT_EQ(unlock->getString(), text("story_unlock_action_3"));
 
@@ -57,6 +61,9 @@ TEST_F(StorySceneTest, Chapter3FirstShowingAnnouncesActionThenPlaySpotAndPops) {
   EXPECT_TRUE(backOnBase());
   EXPECT_EQ(sceneCount(), 1u);
   EXPECT_EQ(countEffect("se/play_success.mp3"), 0);
+  // Chapters 1 to 13 leave the music of the screen below alone.
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+  for (const auto& call : audioCalls()) EXPECT_NE(call.op, "stopMusic");
 }
 
 TEST_F(StorySceneTest, Chapter3ReplayPopsWithoutAnnouncement) {
@@ -126,6 +133,26 @@ TEST_F(StorySceneTest, Chapter0ReplayFadesToBlackAndPopsOnceEvenWhenTheLastTapRe
   EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
 }
 
+TEST_F(StorySceneTest, Chapter0FirstShowingLeavesForHomeAndTheNextChapterStartsOnItsFirstPage) {
+  pushChapter(0, /*firstShowing=*/true);
+  tapStory(25);
+  driver().tap(160, 40);  // phase 27, twice in one frame
+  driver().tap(160, 40);
+  driver().stepFrames(1);
+  wait(3.1);
+  auto* scene = engine::Director::getInstance().getRunningScene();
+  ASSERT_NE(scene, nullptr);
+  EXPECT_NE(dynamic_cast<HomeScene*>(scene->getChildren().front()), nullptr);
+  EXPECT_EQ(sceneCount(), 2u);  // the home screen took the story's place over the base
+
+  store().setIntegerForKey("for_story_action_id_key", 2);
+  store().setBoolForKey("is_first_show_story_key", false);
+  engine::Director::getInstance().pushScene(StoryScene::createScene(), 1.0f);
+  wait(1.1);
+  tapStory();
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_2_2"));
+}
+
 TEST_F(StorySceneTest, Chapter15StartsUnderWhiteCoverThatFadesAtTheFirstTap) {
   pushChapter(15, /*firstShowing=*/false);
   auto* cover = sprite("story15FadeCover");
@@ -161,7 +188,7 @@ TEST_F(StorySceneTest, BackKeyDoesNothingAndEveryTapClicks) {
   driver().stepFrames(2);
   EXPECT_FALSE(backOnBase());
   tapStory(2);
-  EXPECT_EQ(effectsPlayed(), (std::vector<std::string>(2, "se/click.mp3")));
+  EXPECT_EQ(effects(), (std::vector<std::string>(2, "se/click.mp3")));
   EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_1_3"));
 }
 

@@ -11,22 +11,20 @@
 #include "engine/label.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/story/story_scene.h"
-#include "tests/support/game_fixture.h"
+#include "tests/scenes/story/story_fixture.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class TitleSceneTest : public GameFixture {
+class TitleSceneTest : public StoryFixture {
  protected:
+  // A first start: the music default is not applied yet.
   void SetUp() override {
-    GameFixture::SetUp();
-    auto& director = engine::Director::getInstance();
-    director.setContentScaleFactor(2.0f);
-    director.setDesignResolutionSize(320, 568, engine::ResolutionPolicy::SHOW_ALL);
+    StoryFixture::SetUp();
+    store().removeKey("key_setting_is_play_music");
+    store().removeKey("key_is_first_wake_setting_music");
   }
-
-  std::string text(const std::string& key) { return LocalizedString(key.c_str(), ""); }
 
   // The opening text is the only label of the title screen.
   engine::Label* openingLabel() {
@@ -49,19 +47,7 @@ class TitleSceneTest : public GameFixture {
     driver().stepFrames(1);
   }
   int progress() { return store().getIntegerForKey("opening_progress_key", -1); }
-  std::string music() {
-    auto& audio = engine::SimpleAudio::getInstance();
-    return audio.isBackgroundMusicPlaying() ? audio.currentMusic() : std::string();
-  }
-  static bool endsWith(const std::string& text, const std::string& tail) {
-    return text.size() >= tail.size() &&
-           text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-  }
-  int clicks() {
-    int count = 0;
-    for (const auto& effect : effectsPlayed()) count += effect == "se/click.mp3" ? 1 : 0;
-    return count;
-  }
+  int clicks() { return countEffect("se/click.mp3"); }
 
   // Taps through texts 1..10, each once the previous change has finished.
   void stepThroughOpening() {
@@ -87,12 +73,11 @@ TEST_F(TitleSceneTest, BuildAppliesMusicDefaultAndResetsTheOpeningKeys) {
   EXPECT_EQ(progress(), 0);
   EXPECT_EQ(store().getIntegerForKey("for_story_action_id_key", -1), 0);
   EXPECT_TRUE(store().getBoolForKey("is_first_show_story_key", false));
-  EXPECT_PRED2(endsWith, music(), "bgm/bgm_opening.mp3");
+  EXPECT_PRED2(endsWith, musicPlaying(), "bgm/bgm_opening.mp3");
 
   auto* label = openingLabel();
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->getString(), text("opening_0"));
-  EXPECT_NE(label->getString(), "");
   EXPECT_EQ(label->getOpacity(), 0);
   EXPECT_EQ(label->getPosition(), engine::Vec2(160, 284 + 80));
   wait(1.5);
@@ -141,11 +126,8 @@ TEST_F(TitleSceneTest, FirstStartPlaysOpeningAndChapter0ThenLandsOnHome) {
   wait(2.1);  // the 2 s fade
   ASSERT_TRUE(runningLayerIs<StoryScene>());
   EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
-  EXPECT_PRED2(endsWith, music(), "bgm/bgm_default.mp3");
-  auto pageText = [this] {
-    auto* page = dynamic_cast<engine::Label*>(driver().findNode("StoryMainLabel"));
-    return page ? page->getString() : std::string("(no page)");
-  };
+  EXPECT_PRED2(endsWith, musicPlaying(), "bgm/bgm_default.mp3");
+  auto pageText = [this] { return label("StoryMainLabel")->getString(); };
   EXPECT_EQ(pageText(), text("story_0_1"));
 
   for (int page = 2; page <= 26; ++page) {
@@ -156,7 +138,7 @@ TEST_F(TitleSceneTest, FirstStartPlaysOpeningAndChapter0ThenLandsOnHome) {
   wait(3.1);
   EXPECT_TRUE(runningLayerIs<HomeScene>());
   EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
-  EXPECT_PRED2(endsWith, music(), "bgm/bgm_default.mp3");
+  EXPECT_PRED2(endsWith, musicPlaying(), "bgm/bgm_default.mp3");
 }
 
 TEST_F(TitleSceneTest, SoundOffPlaysNothingButStillStepsTheVolume) {
@@ -171,8 +153,8 @@ TEST_F(TitleSceneTest, SoundOffPlaysNothingButStillStepsTheVolume) {
   EXPECT_NEAR(engine::SimpleAudio::getInstance().getBackgroundMusicVolume(), 0.5f, 0.051f);
   wait(3.0);
   EXPECT_TRUE(runningLayerIs<StoryScene>());
-  EXPECT_TRUE(effectsPlayed().empty());
-  EXPECT_EQ(music(), "");
+  EXPECT_TRUE(effects().empty());
+  EXPECT_EQ(musicPlaying(), "");
 }
 
 }  // namespace

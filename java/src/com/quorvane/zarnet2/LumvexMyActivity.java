@@ -18,8 +18,9 @@ import org.lumvex.cpp.PlatformLog;
 public class LumvexMyActivity {
   static final String KEY_LOADED = "key_is_loaded_play_movie_ad";
   static final String KEY_GET_COIN = "key_is_get_coin_movie_ad";
-  static final long VIDEO_LOAD_MS = 2000;
-  static final long VIDEO_PLAY_MS = 5000;
+  // About 2 s to load and 5 s to watch, as with a real ad; tests shorten them.
+  static final long VIDEO_LOAD_MS = Long.getLong("zarnet.videoLoadMs", 2000);
+  static final long VIDEO_PLAY_MS = Long.getLong("zarnet.videoPlayMs", 5000);
 
   private static final ScheduledExecutorService timer =
       Executors.newSingleThreadScheduledExecutor(
@@ -46,7 +47,10 @@ public class LumvexMyActivity {
                 synchronized (pending) {
                   pending.remove(id);
                 }
-                deliver(id, text);
+                // notify-send may take a while; the timer stays free for the videos.
+                Thread t = new Thread(() -> deliver(id, text), "zarnet-notify");
+                t.setDaemon(true);
+                t.start();
               },
               delay,
               TimeUnit.SECONDS));

@@ -1,0 +1,262 @@
+// The generated asset pack against what the game asks for: the string table's
+// format and completeness (read through the game's own parser), the pictures'
+// presence and sizes, the sounds and the tap sparkle.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/particles.h"
+#include "engine/scene.h"
+#include "tests/support/asset_keys.h"
+#include "tests/support/game_fixture.h"
+#include "text/localized_string.h"
+
+namespace {
+
+const std::string kPack = ZARNET_ASSET_DIR;
+const char* const kMissing = "\x01missing";
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Entry {
+  int line;
+  std::string key, value;
+};
+
+// The table's lines, each of which must be exactly "key" = "value"; with no
+// quote, ';' or '=' inside the value (the parser would cut or glue there).
+std::vector<Entry> tableEntries(std::vector<std::string>& problems) {
+  std::vector<Entry> entries;
+  std::istringstream in(readFile(kPack + "/en.lproj/Localizable.strings"));
+  std::string line;
+  for (int n = 1; std::getline(in, line); ++n) {
+    std::size_t mid = line.find("\" = \"");
+    bool ok = line.size() > 8 && line.front() == '"' && mid != std::string::npos &&
+              line.compare(line.size() - 2, 2, "\";") == 0;
+    std::string key = ok ? line.substr(1, mid - 1) : "";
+    std::string value = ok ? line.substr(mid + 5, line.size() - 2 - (mid + 5)) : "";
+    ok = ok && !key.empty() && key.find_first_of("\";= ") == std::string::npos &&
+         value.find_first_of("\";=") == std::string::npos;
+    if (!ok) {
+      problems.push_back("line " + std::to_string(n) + ": " + line);
+      continue;
+    }
+    entries.push_back({n, key, value});
+  }
+  return entries;
+}
+
+std::size_t codePoints(const std::string& s) {
+  std::size_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80;
+  return n;
+}
+
+// Pixel size of a PNG (IHDR) or baseline/progressive JPEG (SOF marker).
+bool imageSize(const std::string& path, int& w, int& h) {
+  std::string d = readFile(path);
+  auto u8 = [&](std::size_t i) { return static_cast<unsigned char>(d[i]); };
+  if (d.size() > 24 && d.compare(1, 3, "PNG") == 0) {
+    w = (u8(16) << 24) | (u8(17) << 16) | (u8(18) << 8) | u8(19);
+    h = (u8(20) << 24) | (u8(21) << 16) | (u8(22) << 8) | u8(23);
+    return true;
+  }
+  if (d.size() < 4 || u8(0) != 0xFF || u8(1) != 0xD8) return false;
+  for (std::size_t i = 2; i + 9 < d.size();) {
+    if (u8(i) != 0xFF) return false;
+    unsigned marker = u8(i + 1);
+    std::size_t len = (u8(i + 2) << 8) | u8(i + 3);
+    if (marker >= 0xC0 && marker <= 0xC3) {
+      h = (u8(i + 5) << 8) | u8(i + 6);
+      w = (u8(i + 7) << 8) | u8(i + 8);
+      return true;
+    }
+    i += 2 + len;
+  }
+  return false;
+}
+
+// path → size in design units, from the committed manifest ("{a..b}" ranges
+// expanded as the generator does).
+std::map<std::string, std::pair<int, int>> manifestSizes() {
+  std::map<std::string, std::pair<int, int>> out;
+  std::istringstream in(readFile(std::string(ZARNET_SOURCE_DIR) + "/assets/pictures.manifest"));
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string path;
+    int w = 0, h = 0;
+    if (!(fields >> path) || path[0] == '#' || !(fields >> w >> h)) continue;
+    int a = 0, b = 0;
+    std::size_t lb = path.find('{'), rb = path.find('}');
+    if (lb != std::string::npos &&
+        std::sscanf(path.substr(lb, rb - lb + 1).c_str(), "{%d..%d}", &a, &b) == 2) {
+      for (int n = a; n <= b; ++n)
+        out[path.substr(0, lb) + std::to_string(n) + path.substr(rb + 1)] = {w, h};
+    } else {
+      out[path] = {w, h};
+    }
+  }
+  return out;
+}
+
+using StringTable = testing_support::GameFixture;
+
+TEST(AssetPackStrings, EveryLineIsOneWellFormedUniqueEntry) {
+  std::vector<std::string> problems;
+  std::vector<Entry> entries = tableEntries(problems);
+  for (auto& p : problems) ADD_FAILURE() << "malformed " << p;
+  std::map<std::string, int> seen;
+  for (auto& e : entries)
+    if (!seen.emplace(e.key, e.line).second)
+      ADD_FAILURE() << "duplicate key " << e.key << " on lines " << seen[e.key] << " and "
+                    << e.line;
+  EXPECT_GT(entries.size(), 600u);
+  EXPECT_EQ(readFile(kPack + "/en.lproj/Localizable.strings"),
+            readFile(std::string(ZARNET_SOURCE_DIR) + "/assets/en.lproj/Localizable.strings"))
+      << "the pack holds a stale copy of the table";
+}
+
+TEST_F(StringTable, GameParserReadsEveryEntryExactly) {
+  std::vector<std::string> problems;
+  for (auto& e : tableEntries(problems)) {
+    const char* got = LocalizedString(e.key.c_str(), kMissing);
+    ASSERT_NE(got, nullptr);
+    EXPECT_STREQ(got, e.value.c_str()) << "key " << e.key;
+  }
+}
+
+TEST_F(StringTable, EveryKeyTheGameUsesHasAText) {
+  std::vector<std::string> missing;
+  for (auto& key : testing_support::designStringKeys()) {
+    const char* got = LocalizedString(key.c_str(), kMissing);
+    if (got == kMissing || got == nullptr) missing.push_back(key);
+  }
+  std::string list;
+  for (auto& k : missing) list += " " + k;
+  EXPECT_TRUE(missing.empty()) << missing.size() << " keys missing:" << list;
+}
+
+TEST_F(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
+  const auto& pages = testing_support::storyPageCounts();
+  for (int chapter = 0; chapter < 16; ++chapter) {
+    std::string prefix = "story_" + std::to_string(chapter) + "_";
+    for (int page = 1; page <= pages[chapter]; ++page) {
+      std::string key = prefix + std::to_string(page);
+      std::string text = LocalizedString(key.c_str(), "");
+      EXPECT_FALSE(text.empty()) << key;
+      EXPECT_LE(codePoints(text), 90u) << key << ": " << text;
+    }
+    // A page past the end would never be shown: the counts and the table disagree.
+    std::string extra = prefix + std::to_string(pages[chapter] + 1);
+    EXPECT_EQ(LocalizedString(extra.c_str(), kMissing), kMissing) << extra;
+    EXPECT_EQ(LocalizedString((prefix + "0").c_str(), kMissing), kMissing) << prefix << "0";
+  }
+}
+
+// Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for
+// actions the largest possible money figure and a blank) must stay within 255
+// bytes, and each must carry a link with the language placeholder.
+TEST_F(StringTable, ShareTextsFitTheJoinBufferAndCarryALink) {
+  std::string tag = LocalizedString("SHARE_HASH_TAG", "");
+  const std::string biggest = "18,446,744,073,709,551,615";
+  for (int id = 1; id <= 14; ++id) {
+    std::string base = "SHARE_TEXT_ACTION_" + std::to_string(id);
+    std::string front = LocalizedString((base + "_FRONT").c_str(), "");
+    std::string rear = LocalizedString((base + "_REAR").c_str(), "");
+    std::string text = tag + " \n" + front + biggest + " " + rear;
+    EXPECT_LE(text.size(), 255u) << base;
+    EXPECT_NE(rear.find("{language}"), std::string::npos) << base;
+  }
+  for (int id = 1; id <= 15; ++id) {
+    std::string key = "SHARE_TEXT_PLAY_" + std::to_string(id);
+    std::string text = tag + " \n" + LocalizedString(key.c_str(), "");
+    EXPECT_LE(text.size(), 255u) << key;
+    EXPECT_NE(text.find("{language}"), std::string::npos) << key;
+  }
+}
+
+TEST(AssetPackPictures, EveryManifestPictureIsInThePackAtTwicePixels) {
+  auto sizes = manifestSizes();
+  ASSERT_GT(sizes.size(), 200u);
+  for (auto& [path, size] : sizes) {
+    int w = 0, h = 0;
+    if (!imageSize(kPack + "/image/hd/" + path, w, h)) {
+      ADD_FAILURE() << "missing or unreadable " << path;
+      continue;
+    }
+    EXPECT_EQ(w, 2 * size.first) << path;
+    EXPECT_EQ(h, 2 * size.second) << path;
+  }
+}
+
+TEST(AssetPackPictures, EveryPictureTheGameLoadsIsInTheManifest) {
+  auto sizes = manifestSizes();
+  for (auto& path : testing_support::designPicturePaths()) EXPECT_TRUE(sizes.count(path)) << path;
+}
+
+// Sizes the layouts depend on: what the screens place on these pictures has to
+// land on them (see assets/SIZES.md).
+TEST(AssetPackPictures, LayoutCriticalSizes) {
+  auto sizes = manifestSizes();
+  const std::map<std::string, std::pair<int, int>> expected = {
+      {"common/bg.png", {320, 568}},
+      {"home/header_status_box.png", {320, 62}},
+      {"home/field/field_bg_0.png", {320, 330}},
+      {"home/menu/view_action.png", {320, 295}},
+      {"home/menu/view_play_0.png", {320, 295}},
+      {"tab/tab_action.png", {70, 60}},
+      {"tab/tab_play_3.png", {70, 60}},
+      {"common/button_gray.png", {88, 42}},
+      {"common/button_green.png", {88, 42}},
+      {"home/action/view_action_act.png", {300, 330}},
+      {"home/play/view_play_act.png", {300, 330}},
+      {"home/view_common.png", {300, 240}},
+      {"home/action/action_list_1_act.png", {300, 75}},
+      {"home/play/play_list_1_act.png", {300, 75}},
+      {"event/story/story_bubble.png", {320, 142}},
+      {"achievement/button_reward.png", {88, 42}},
+  };
+  for (auto& [path, size] : expected) {
+    ASSERT_TRUE(sizes.count(path)) << path;
+    EXPECT_EQ(sizes[path], size) << path;
+  }
+}
+
+TEST(AssetPackSounds, EverySoundIsARealMp3) {
+  for (auto& path : testing_support::designSoundPaths()) {
+    std::string data = readFile(kPack + "/" + path);
+    ASSERT_GT(data.size(), 200u) << path;
+    auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);
+    bool id3 = data.compare(0, 3, "ID3") == 0;
+    bool frameSync = b0 == 0xFF && (b1 & 0xE0) == 0xE0;
+    EXPECT_TRUE(id3 || frameSync) << path << " is not MP3 data";
+  }
+}
+
+TEST_F(StringTable, TapSparkleLoadsThroughTheSearchPaths) {
+  engine::Scene* scene = engine::Scene::create();
+  runScene(scene);
+  engine::ParticleSystem* sparkle = engine::ParticleSystem::create("particle.plist");
+  ASSERT_NE(sparkle, nullptr);
+  scene->addChild(sparkle);
+  driver().stepFrames(3);
+  EXPECT_GT(sparkle->getParticleCount(), 0u);
+  // A tap's sparkle is short: it is over within two seconds.
+  driver().stepFrames(120);
+  EXPECT_TRUE(sparkle->isFinished());
+}
+
+}  // namespace

@@ -1,0 +1,161 @@
+#include "engine/renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/scroll_view.h"
+#include "engine/sprite.h"
+#include "render_fixture.h"
+
+namespace engine {
+namespace {
+
+using RendererTest = RenderTest;
+
+// A solid rectangle, anchor bottom-left.
+Sprite* block(float x, float y, float w, float h, Color3B color) {
+  Sprite* s = Sprite::create();
+  s->setTextureRect(Rect(0.f, 0.f, w, h));
+  s->setAnchorPoint(Vec2());
+  s->setPosition(x, y);
+  s->setColor(color);
+  return s;
+}
+
+constexpr Color3B kRed{255, 0, 0};
+constexpr Color3B kGreen{0, 255, 0};
+constexpr Color3B kBlue{0, 0, 255};
+constexpr Color4B kRed4{255, 0, 0, 255};
+constexpr Color4B kGreen4{0, 255, 0, 255};
+constexpr Color4B kBlue4{0, 0, 255, 255};
+
+TEST_F(RendererTest, LetterboxesTheDesignAreaWithShowAll) {
+  // Taller than 320 x 568 at scale 2: black bars of 72 pixels above and below.
+  start(640, 1280);
+  scene()->addChild(block(0.f, 0.f, 320.f, 568.f, Color3B::WHITE));
+  frames(1);
+  EXPECT_EQ(renderer().pixelWidth(), 640);
+  EXPECT_EQ(renderer().pixelHeight(), 1280);
+  EXPECT_TRUE(near(renderer().pixelAt(320, 70), Color4B::BLACK));
+  EXPECT_TRUE(near(renderer().pixelAt(320, 74), Color4B::WHITE));
+  EXPECT_TRUE(near(renderer().pixelAt(320, 1205), Color4B::WHITE));
+  EXPECT_TRUE(near(renderer().pixelAt(320, 1209), Color4B::BLACK));
+
+  // Wider: bars left and right; design (0, 0) maps to the bottom-left of the area.
+  start(1000, 1136);
+  scene()->addChild(block(0.f, 0.f, 10.f, 10.f, kRed));
+  frames(1);
+  EXPECT_TRUE(near(renderer().pixelAt(179, 1130), Color4B::BLACK));
+  EXPECT_TRUE(near(renderer().pixelAt(182, 1130), kRed4));
+}
+
+TEST_F(RendererTest, DrawOrderFollowsLocalThenGlobalZ) {
+  Node* parent = block(100.f, 100.f, 40.f, 40.f, kRed);
+  parent->addChild(block(0.f, 0.f, 20.f, 20.f, kGreen), -1);  // under its parent
+  parent->addChild(block(20.f, 20.f, 20.f, 20.f, kBlue), 1);  // over it
+  scene()->addChild(parent);
+  // Siblings: the later one is on top unless its local or global z says otherwise.
+  Sprite* lowGlobal = block(200.f, 100.f, 40.f, 40.f, kGreen);
+  lowGlobal->setGlobalZOrder(1.f);
+  scene()->addChild(lowGlobal);
+  scene()->addChild(block(200.f, 100.f, 40.f, 40.f, kBlue));
+  Sprite* deepChild = block(0.f, 0.f, 40.f, 40.f, kRed);  // deep in the tree, global z 2
+  deepChild->setGlobalZOrder(2.f);
+  Node* holder = Node::create();
+  holder->addChild(deepChild);
+  holder->setPosition(200.f, 200.f);
+  scene()->addChild(holder, -5);
+  scene()->addChild(block(200.f, 200.f, 40.f, 40.f, kBlue));
+  frames(1);
+  EXPECT_TRUE(near(at(105.f, 105.f), kRed4)) << at(105.f, 105.f);
+  EXPECT_TRUE(near(at(135.f, 135.f), kBlue4));
+  EXPECT_TRUE(near(at(220.f, 120.f), kGreen4)) << "global z 1 over tree order";
+  EXPECT_TRUE(near(at(220.f, 220.f), kRed4)) << "global z 2 over local z";
+}
+
+TEST_F(RendererTest, InvisibleNodesSkipTheirSubtree) {
+  Node* hidden = block(50.f, 50.f, 40.f, 40.f, kRed);
+  hidden->addChild(block(50.f, 0.f, 40.f, 40.f, kGreen));
+  hidden->setVisible(false);
+  scene()->addChild(hidden);
+  frames(1);
+  EXPECT_TRUE(near(at(60.f, 60.f), Color4B::BLACK));
+  EXPECT_TRUE(near(at(110.f, 60.f), Color4B::BLACK));
+}
+
+TEST_F(RendererTest, ScrollViewClipsAndDrawsAsOneGroup) {
+  scene()->addChild(block(0.f, 0.f, 320.f, 568.f, Color3B{40, 40, 40}));  // background
+  ScrollView* list = ScrollView::create(Size(200.f, 100.f));
+  list->setPosition(60.f, 200.f);
+  list->setContentSize(Size(200.f, 400.f));
+  // A row taller and wider than the window; global z -1 like the screens' menus:
+  // it stays inside the group, above the background drawn before the list.
+  Sprite* row = block(-50.f, -50.f, 300.f, 500.f, kBlue);
+  row->setGlobalZOrder(-1.f);
+  list->addChild(row);
+  Sprite* top = block(20.f, 20.f, 20.f, 20.f, kRed);
+  list->addChild(top, -1);  // local z inside the group still counts
+  list->addChild(block(20.f, 20.f, 10.f, 10.f, kGreen));
+  scene()->addChild(list);
+  scene()->addChild(block(240.f, 280.f, 40.f, 40.f, kGreen));  // over the list's corner
+  frames(1);
+  EXPECT_TRUE(near(at(100.f, 250.f), kBlue4)) << at(100.f, 250.f);
+  EXPECT_TRUE(near(at(61.f, 201.f), kBlue4));
+  EXPECT_TRUE(near(at(259.f, 299.f), kGreen4));  // the later sibling on top
+  EXPECT_TRUE(near(at(59.f, 250.f), Color4B{40, 40, 40, 255})) << "clipped left";
+  EXPECT_TRUE(near(at(100.f, 301.f), Color4B{40, 40, 40, 255})) << "clipped above";
+  EXPECT_TRUE(near(at(100.f, 199.f), Color4B{40, 40, 40, 255})) << "clipped below";
+  EXPECT_TRUE(near(at(85.f, 225.f), kGreen4));
+  // Inside the group: global z first (the row at -1 lowest), then local z (red under green).
+  EXPECT_TRUE(near(at(95.f, 235.f), kRed4));
+
+  // Scrolled: the content moves, the window stays.
+  list->setContentOffset(Vec2(0.f, -300.f));
+  frames(1);
+  EXPECT_TRUE(near(at(85.f, 225.f), kBlue4));
+  EXPECT_TRUE(near(at(100.f, 199.f), Color4B{40, 40, 40, 255}));
+}
+
+TEST_F(RendererTest, FadeDarkensOverEverything) {
+  scene()->addChild(block(0.f, 0.f, 320.f, 568.f, Color3B::WHITE));
+  Scene* next = Scene::create();
+  next->addChild(block(0.f, 0.f, 320.f, 568.f, kRed));
+  director().replaceScene(next, 1.f);
+  frames(16);  // about half of the first half
+  const Color4B darkening = at(160.f, 284.f);
+  EXPECT_GT(darkening.r, 60);
+  EXPECT_LT(darkening.r, 200);
+  EXPECT_EQ(darkening.r, darkening.b);  // still the white scene, dimmed
+  frames(14);                           // the midpoint: black
+  EXPECT_LT(at(160.f, 284.f).r, 20);
+  frames(16);  // lightening the incoming scene
+  const Color4B lightening = at(160.f, 284.f);
+  EXPECT_GT(lightening.r, 60);
+  EXPECT_LT(lightening.r, 200);
+  EXPECT_EQ(lightening.b, 0);
+  frames(20);
+  EXPECT_TRUE(near(at(160.f, 284.f), kRed4));
+}
+
+TEST_F(RendererTest, SavesTheFrameAsPng) {
+  scene()->addChild(block(0.f, 0.f, 160.f, 568.f, kGreen));
+  frames(1);
+  const std::string path = assetPath("shot.png");
+  ASSERT_TRUE(renderer().savePng(path));
+  Texture* shot = Texture::createFromFile(path);
+  ASSERT_NE(shot, nullptr);
+  EXPECT_EQ(shot->pixelWidth(), 640);
+  EXPECT_EQ(shot->pixelHeight(), 1136);
+  EXPECT_FALSE(renderer().savePng(assetPath("no/such/dir/shot.png")));
+  EXPECT_TRUE(driver().screenshot(assetPath("driver.png")));
+  EXPECT_TRUE(std::filesystem::exists(assetPath("driver.png")));
+}
+
+TEST(RendererOffscreenTest, RejectsEmptySize) {
+  EXPECT_EQ(Renderer::createOffscreen(0, 100), nullptr);
+  EXPECT_EQ(Renderer::createForWindow(nullptr), nullptr);
+}
+
+}  // namespace
+}  // namespace engine
