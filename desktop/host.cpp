@@ -11,11 +11,6 @@
 #include "engine/log.h"
 #include "engine/settings.h"
 
-// The game's entry may be absent while the game is being built: the host
-// then shows the demo.
-#pragma weak zarnet_android_app_init
-#pragma weak zarnet_app_shutdown
-
 namespace desktop {
 
 bool Host::configure(bool windowed) {
@@ -46,7 +41,8 @@ void Host::configureDirector() {
 engine::Application* Host::createApplication() {
   JNIEnv* env = nullptr;
   if (!options_.noJvm && jvm_.start(ZARNET_JAR)) env = jvm_.env();
-  if (zarnet_android_app_init) zarnet_android_app_init(env, nullptr);
+  zarnet_android_app_init(env, nullptr);
+  // A game without an application object (while it is being built) gets the demo.
   if (!engine::Application::getInstance()) {
     engine::log("main", "no game application; showing the demo");
     demo_ = createDemoApplication();
@@ -58,7 +54,7 @@ void Host::shutdown() {
   if (!configured_) return;
   configured_ = false;
   engine::HttpClient::destroyInstance();
-  if (zarnet_app_shutdown) zarnet_app_shutdown();
+  zarnet_app_shutdown();
   demo_.reset();
   engine::Director::reset();
   engine::SimpleAudio::getInstance().reset();

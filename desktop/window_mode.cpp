@@ -101,10 +101,12 @@ class WindowLoop {
         }
         break;
       case SDL_WINDOWEVENT:
-        // Some window managers only unmap a minimised window: hidden counts too.
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
+        // Some window managers only unmap a minimised window, so hidden counts
+        // too; but X11 hides and shows a new window once before it is exposed.
         if ((e.window.event == SDL_WINDOWEVENT_MINIMIZED ||
              e.window.event == SDL_WINDOWEVENT_HIDDEN) &&
-            !background_) {
+            exposed_ && !background_) {
           background_ = true;
           if (touching_) input.dispatchTouchCancelled(0);
           touching_ = false;
@@ -127,6 +129,7 @@ class WindowLoop {
   bool quit_ = false;
   bool touching_ = false;
   bool background_ = false;
+  bool exposed_ = false;
 };
 
 }  // namespace

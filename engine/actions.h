@@ -1,6 +1,9 @@
 // Timed actions run on nodes (Node::runAction). An action's first step happens
-// in the frame after it was run and counts that frame's time; actions of a
-// node tick only while the node is active.
+// in the frame after it was run (one run between frames, from input or at
+// launch, steps in the next frame) and counts that frame's time; actions of a
+// node tick only while the node is active. Start values (MoveBy's origin,
+// FadeTo's opacity) are taken when the action is run, or for a step of a
+// sequence when the step is reached.
 #pragma once
 
 #include <cstdint>

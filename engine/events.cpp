@@ -93,6 +93,7 @@ struct EventDispatcher::Impl {
   void unregister(EventListener* l) {
     if (!l->registered_) return;
     l->registered_ = false;
+    l->node_ = nullptr;  // weak: the node may go away while the listener is kept
     dirty = true;
   }
 
@@ -249,10 +250,7 @@ std::size_t EventDispatcher::listenerCount() const {
 
 void EventDispatcher::nodeDestroyed(Node* node) {
   for (EventListener* l : impl_->listeners) {
-    if (l->node_ == node) {
-      l->node_ = nullptr;
-      impl_->unregister(l);
-    }
+    if (l->node_ == node) impl_->unregister(l);
   }
   impl_->sweep();
 }

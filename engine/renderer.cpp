@@ -36,8 +36,74 @@ struct DrawItem {
 
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
+  SDL_Surface* pixels = nullptr;  // offscreen: the picture in the target format, for blitPixels
   std::uint64_t lastFrame = 0;
+  bool opaque = false;  // every pixel has alpha 255: copied, not blended, when fully shown
+
+  void destroy() {
+    if (texture) SDL_DestroyTexture(texture);
+    if (pixels) SDL_FreeSurface(pixels);
+    texture = nullptr;
+    pixels = nullptr;
+  }
 };
+
+// Straight-alpha "over" of one ARGB pixel, a = 0..256, two channels at a time.
+inline Uint32 blendOver(Uint32 src, Uint32 dst, Uint32 a) {
+  const Uint32 rb = (((src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * (256u - a)) >> 8) & 0xFF00FFu;
+  const Uint32 g = (((src & 0x00FF00u) * a + (dst & 0x00FF00u) * (256u - a)) >> 8) & 0x00FF00u;
+  return (dst & 0xFF000000u) | rb | g;
+}
+
+// The software renderer's blits slow down tenfold under colour or alpha
+// modulation, which most sprites here use; unscaled copies into the offscreen
+// target go through this loop instead. Clip and destination are in pixels.
+void blitPixels(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, int dx, int dy,
+                const SDL_Rect& clip, Color3B tint, std::uint8_t opacity, bool flipX, bool flipY) {
+  const int x0 = std::max(dx, clip.x);
+  const int y0 = std::max(dy, clip.y);
+  const int x1 = std::min(dx + from.w, clip.x + clip.w);
+  const int y1 = std::min(dy + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool plain = tint == Color3B::WHITE;
+  const Uint32 alphaMod = opacity + (opacity >> 7);  // 0..256
+  const Uint32 tr = tint.r + (tint.r >> 7);
+  const Uint32 tg = tint.g + (tint.g >> 7);
+  const Uint32 tb = tint.b + (tint.b >> 7);
+  for (int y = y0; y < y1; ++y) {
+    const int sy = from.y + (flipY ? from.h - 1 - (y - dy) : y - dy);
+    const auto* srcRow = reinterpret_cast<const Uint32*>(
+        static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch);
+    auto* dstRow =
+        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch);
+    for (int x = x0; x < x1; ++x) {
+      const int sx = from.x + (flipX ? from.w - 1 - (x - dx) : x - dx);
+      Uint32 s = srcRow[sx];
+      Uint32 a = s >> 24;
+      if (a == 0) continue;
+      a = (a + (a >> 7)) * alphaMod >> 8;  // 0..256
+      if (!plain) {
+        const Uint32 r = (((s >> 16) & 0xFFu) * tr) >> 8;
+        const Uint32 g = (((s >> 8) & 0xFFu) * tg) >> 8;
+        const Uint32 b = ((s & 0xFFu) * tb) >> 8;
+        s = (r << 16) | (g << 8) | b;
+      }
+      dstRow[x] = a >= 256 ? (0xFF000000u | (s & 0xFFFFFFu)) : blendOver(s, dstRow[x], a);
+    }
+  }
+}
+
+bool allOpaque(SDL_Surface* surface) {
+  if (surface->format->format != kTargetFormat) return false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row = reinterpret_cast<const Uint32*>(
+        static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x) {
+      if ((row[x] >> 24) != 0xFFu) return false;
+    }
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -62,7 +128,7 @@ struct Renderer::Impl {
   std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
 
   ~Impl() {
-    for (auto& [key, entry] : textures) SDL_DestroyTexture(entry.texture);
+    for (auto& [key, entry] : textures) entry.destroy();
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
@@ -108,36 +174,75 @@ struct Renderer::Impl {
     return out;
   }
 
-  SDL_Texture* textureFor(std::uint64_t key) {
+  CachedTexture* textureFor(std::uint64_t key) {
     auto found = textures.find(key);
     if (found == textures.end()) return nullptr;
     found->second.lastFrame = frame;
-    return found->second.texture;
+    return &found->second;
   }
 
-  SDL_Texture* upload(std::uint64_t key, SDL_Surface* surface) {
+  CachedTexture* upload(std::uint64_t key, SDL_Surface* surface) {
     // Converted up front: the target's own format blits fastest in software.
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, kTargetFormat, 0);
     if (!converted) return nullptr;
     SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, converted);
-    SDL_FreeSurface(converted);
-    if (!texture) return nullptr;
-    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-    textures[key] = CachedTexture{texture, frame};
+    const bool opaque = allOpaque(converted);
+    if (!texture) {
+      SDL_FreeSurface(converted);
+      return nullptr;
+    }
+    if (!target) {
+      SDL_FreeSurface(converted);
+      converted = nullptr;
+    }
     ++uploads;
-    return texture;
+    CachedTexture& entry = textures[key];
+    entry = CachedTexture{texture, converted, frame, opaque};
+    return &entry;
+  }
+
+  // Tint, opacity and blending of one draw.
+  static SDL_Texture* prepare(CachedTexture& entry, Color3B tint, std::uint8_t opacity) {
+    SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
+    SDL_SetTextureAlphaMod(entry.texture, opacity);
+    SDL_SetTextureBlendMode(
+        entry.texture, entry.opaque && opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    return entry.texture;
   }
 
   void evictStale() {
     if (frame % kEvictEveryFrames != 0) return;
     for (auto it = textures.begin(); it != textures.end();) {
       if (it->second.lastFrame + kEvictAfterFrames < frame) {
-        SDL_DestroyTexture(it->second.texture);
+        it->second.destroy();
         it = textures.erase(it);
       } else {
         ++it;
       }
     }
+  }
+
+  // Draws through blitPixels when the copy is unscaled into the offscreen
+  // target; false leaves it to SDL.
+  bool copyDirect(const CachedTexture& entry, const SDL_Rect& src, const SDL_FRect& dst,
+                  Color3B tint, std::uint8_t opacity, bool flipX, bool flipY) {
+    if (!target || !entry.pixels) return false;
+    if (std::fabs(dst.w - static_cast<float>(src.w)) > 0.5f ||
+        std::fabs(dst.h - static_cast<float>(src.h)) > 0.5f) {
+      return false;
+    }
+    if (src.x < 0 || src.y < 0 || src.x + src.w > entry.pixels->w ||
+        src.y + src.h > entry.pixels->h) {
+      return false;
+    }
+    SDL_RenderFlush(sdl);  // keep the order of anything SDL still holds
+    const SDL_Rect clip = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
+    SDL_Rect bounded;
+    const SDL_Rect screen{0, 0, width, height};
+    if (!SDL_IntersectRect(&clip, &screen, &bounded)) return true;
+    blitPixels(entry.pixels, src, target, static_cast<int>(std::floor(dst.x + 0.5f)),
+               static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY);
+    return true;
   }
 
   std::vector<DrawItem>& listAt(std::size_t depth) {
@@ -340,11 +445,10 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
   Impl& impl = *impl_;
   if (!texture || opacity == 0 || !texture->backend() || impl.clippedAway) return;
   const Texture::Backend& backend = *texture->backend();
-  SDL_Texture* sdlTexture = impl.textureFor(backend.key);
-  if (!sdlTexture) sdlTexture = impl.upload(backend.key, backend.surface);
-  if (!sdlTexture) return;
-  SDL_SetTextureColorMod(sdlTexture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(sdlTexture, opacity);
+  CachedTexture* entry = impl.textureFor(backend.key);
+  if (!entry) entry = impl.upload(backend.key, backend.surface);
+  if (!entry) return;
+  SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   SDL_Rect src;
   const bool whole = source.size.width <= 0.f || source.size.height <= 0.f;
   if (whole) {
@@ -356,6 +460,7 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
     src.h = static_cast<int>(std::lround(source.size.height));
   }
   const SDL_FRect dst = impl.toPixels(size, world);
+  if (impl.copyDirect(*entry, src, dst, tint, opacity, flipX, flipY)) return;
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) {
     SDL_RenderCopyF(impl.sdl, sdlTexture, &src, &dst);
@@ -386,19 +491,21 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
                           std::uint64_t cacheKey) {
   Impl& impl = *impl_;
   if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
-  SDL_Texture* texture = impl.textureFor(cacheKey);
-  if (!texture) {
+  CachedTexture* entry = impl.textureFor(cacheKey);
+  if (!entry) {
     // The surface only borrows the pixels for the upload.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<void*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
-    texture = impl.upload(cacheKey, surface);
+    entry = impl.upload(cacheKey, surface);
     SDL_FreeSurface(surface);
-    if (!texture) return;
+    if (!entry) return;
   }
-  SDL_SetTextureColorMod(texture, tint.r, tint.g, tint.b);
-  SDL_SetTextureAlphaMod(texture, opacity);
   const SDL_FRect dst = impl.toPixels(size, world);
+  if (impl.copyDirect(*entry, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false)) {
+    return;
+  }
+  SDL_Texture* texture = Impl::prepare(*entry, tint, opacity);
   SDL_RenderCopyF(impl.sdl, texture, nullptr, &dst);
 }
 

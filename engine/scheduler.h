@@ -1,7 +1,8 @@
 // Timers and per-frame updates. Used through Node::schedule / scheduleUpdate;
 // the director ticks it in mainLoop.
 //
-// Timer rule: a timer armed in frame N first counts time from frame N + 1. It
+// Timer rule: a timer armed in frame N first counts time from frame N + 1 (one
+// armed between frames, from input or at launch, counts from the next frame). It
 // fires on the first frame at which its counted time reaches its interval
 // (within 1e-6 s, so six frames of 1/60 s make 0.1 s); the counter then
 // restarts at zero (the surplus is not carried over); at most one firing per

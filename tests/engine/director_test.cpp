@@ -7,8 +7,12 @@
 
 #include "engine/actions.h"
 #include "engine/events.h"
+#include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
+#include "tests/support/png_file.h"
+#include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
@@ -228,6 +232,30 @@ TEST_F(DirectorTest, ScreenSettingsAndShowAllMapping) {
   director().setDisplayStats(true);
   EXPECT_TRUE(director().isDisplayStats());
   EXPECT_EQ(Scene::create()->getContentSize(), Size(320, 568));
+}
+
+TEST_F(DirectorTest, EndAndPurgeOfUnusedTextures) {
+  testing_support::TempDir dir;
+  ASSERT_TRUE(testing_support::writeSolidPng(dir.file("a.png"), 4, 4, Color4B::WHITE));
+  ASSERT_TRUE(testing_support::writeSolidPng(dir.file("b.png"), 4, 4, Color4B::BLACK));
+  FileUtils::getInstance().setAssetRoot(dir.path().string());
+  Scene* scene = Scene::create();
+  director().runWithScene(scene);
+  frames(1);
+  Sprite* kept = Sprite::create("a.png");
+  Sprite* dropped = Sprite::create("b.png");
+  scene->addChild(kept);
+  scene->addChild(dropped);
+  frames(1);
+  EXPECT_EQ(director().getTextureCache().count(), 2u);
+  dropped->removeFromParent();
+  director().purgeCachedData();
+  EXPECT_EQ(director().getTextureCache().count(), 1u);
+  EXPECT_NE(director().getTextureCache().getTextureForKey("a.png"), nullptr);
+
+  EXPECT_FALSE(director().isEnded());
+  director().end();
+  EXPECT_TRUE(director().isEnded());
 }
 
 }  // namespace

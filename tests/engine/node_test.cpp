@@ -206,5 +206,24 @@ TEST(NodeTest, AddingToARunningParentRunsTheSubtree) {
   EXPECT_EQ(child->getScene(), nullptr);
 }
 
+class Screen : public Node {
+ public:
+  explicit Screen(bool ok) : ok_(ok) {}
+  bool init() override { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+TEST(NodeTest, CreateAutoreleasedRunsInitAndDropsFailures) {
+  HeadlessDriver driver(noRender());
+  Screen* ok = createAutoreleased<Screen>(true);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(ok->getReferenceCount(), 1u);
+  EXPECT_EQ(AutoreleasePool::size(), 1u);
+  EXPECT_EQ(createAutoreleased<Screen>(false), nullptr);  // released at once: no leak
+  EXPECT_EQ(AutoreleasePool::size(), 1u);
+}
+
 }  // namespace
 }  // namespace engine

@@ -1,6 +1,12 @@
 // asset_gen: builds the placeholder asset pack from the committed manifests.
 //   asset_gen pictures <manifest> <out dir> <caption font> [name filter]
 //   asset_gen sounds <manifest> <wav dir>
+//   asset_gen preview <image dir> <layout> <out.png> <font>
+// The preview lays pictures and texts out as a screen does, to check by eye
+// that what a screen places on a picture lands on it. Layout lines (design
+// units, origin bottom-left):
+//   image PATH X Y ANCHOR_X ANCHOR_Y
+//   text X Y ANCHOR_X ANCHOR_Y SIZE #COLOR TEXT...
 // Pictures are written at 2 pixels per design unit; ".jpg" paths as JPEG.
 #include <SDL.h>
 #include <SDL_image.h>
@@ -136,6 +142,59 @@ int sounds(const std::string& manifest, const fs::path& outDir) {
   return failures == 0 ? 0 : 1;
 }
 
+int preview(const fs::path& imageDir, const std::string& layout, const std::string& out,
+            const std::string& font) {
+  std::string text;
+  if (!readFile(layout, text) || TTF_Init() != 0) return 1;
+  const float w = 320, h = 568;
+  SDL_Surface* screen = SDL_CreateRGBSurfaceWithFormat(
+      0, static_cast<int>(w * kScale), static_cast<int>(h * kScale), 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(screen, nullptr, SDL_MapRGBA(screen->format, 40, 40, 40, 255));
+  Fonts fonts(font);
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream f(line);
+    std::string op;
+    float x = 0, y = 0, ax = 0, ay = 0;
+    if (!(f >> op) || op[0] == '#') continue;
+    if (op == "image") {
+      std::string path;
+      f >> path >> x >> y >> ax >> ay;
+      SDL_Surface* pic = IMG_Load((imageDir / path).string().c_str());
+      if (!pic) {
+        std::fprintf(stderr, "asset_gen: no picture %s\n", path.c_str());
+        continue;
+      }
+      SDL_Rect dst{static_cast<int>(x * kScale - ax * pic->w),
+                   static_cast<int>((h - y) * kScale - (1 - ay) * pic->h), pic->w, pic->h};
+      SDL_SetSurfaceBlendMode(pic, SDL_BLENDMODE_BLEND);
+      SDL_BlitSurface(pic, nullptr, screen, &dst);
+      SDL_FreeSurface(pic);
+    } else if (op == "text") {
+      float size = 13;
+      std::string color, words;
+      f >> x >> y >> ax >> ay >> size >> color;
+      std::getline(f, words);
+      words.erase(0, words.find_first_not_of(' '));
+      Color c{1, 1, 1, 1};
+      parseColor(color, c);
+      TTF_Font* ttf = fonts.get(static_cast<int>(size * kScale));
+      SDL_Color sc{static_cast<Uint8>(c.r * 255), static_cast<Uint8>(c.g * 255),
+                   static_cast<Uint8>(c.b * 255), 255};
+      SDL_Surface* t = ttf ? TTF_RenderUTF8_Blended(ttf, words.c_str(), sc) : nullptr;
+      if (!t) continue;
+      SDL_Rect dst{static_cast<int>(x * kScale - ax * t->w),
+                   static_cast<int>((h - y) * kScale - (1 - ay) * t->h), t->w, t->h};
+      SDL_BlitSurface(t, nullptr, screen, &dst);
+      SDL_FreeSurface(t);
+    }
+  }
+  int rc = IMG_SavePNG(screen, out.c_str()) == 0 ? 0 : 1;
+  SDL_FreeSurface(screen);
+  return rc;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,8 +202,10 @@ int main(int argc, char** argv) {
   if (args.size() >= 4 && args[0] == "pictures")
     return pictures(args[1], args[2], args[3], args.size() > 4 ? args[4] : "");
   if (args.size() == 3 && args[0] == "sounds") return sounds(args[1], args[2]);
+  if (args.size() == 5 && args[0] == "preview") return preview(args[1], args[2], args[3], args[4]);
   std::fprintf(stderr,
                "usage: asset_gen pictures <manifest> <out dir> <font> [filter]\n"
-               "       asset_gen sounds <manifest> <wav dir>\n");
+               "       asset_gen sounds <manifest> <wav dir>\n"
+               "       asset_gen preview <image dir> <layout> <out.png> <font>\n");
   return 2;
 }

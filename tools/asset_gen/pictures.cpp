@@ -614,9 +614,10 @@ bool kindPanel(Canvas& c, Fonts& fonts, const PictureEntry& e, const Options& o,
     c.fill(band, o.col("headcol", lighter(line, 0.55f)));
   }
   // Value rows: stripes under the caption/value lines, y from the bottom.
-  Color rowCol = o.col("rowcol", withAlpha(lighter(line, 0.6f), 0.6f));
+  Color rowCol = o.col("rowcol", withAlpha(lighter(line, 0.3f), 0.8f));
+  // A soft line under each caption/value row.
   for (float y : o.nums("rows"))
-    c.fill(sdf::roundBox(r.x + 6, fromBottom(e, y) - 17, r.w - 12, 17, 4), rowCol);
+    c.fill(sdf::roundBox(r.x + 8, fromBottom(e, y) + 0.5f, r.w - 16, 1.5f, 0.75f), rowCol);
   // Boxes given as x,y,w,h from the bottom-left: light wells for pictures.
   auto well = o.nums("well");
   if (well.size() == 4)

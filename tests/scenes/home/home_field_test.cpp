@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <ostream>
+#include <vector>
 
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -14,10 +15,18 @@ namespace {
 
 constexpr float kFieldX = 160, kFieldY = 450;  // on the field, away from the heroine
 
-int particleCount(engine::Node* node) {
-  int n = dynamic_cast<engine::ParticleSystem*>(node) != nullptr;
-  for (engine::Node* child : node->getChildren()) n += particleCount(child);
-  return n;
+// Canvas positions of the sparkles on screen.
+void collectSparkles(engine::Node* node, std::vector<engine::Vec2>& out) {
+  if (auto* sparkle = dynamic_cast<engine::ParticleSystem*>(node)) {
+    out.push_back(sparkle->getParent()->convertToWorldSpace(sparkle->getPosition()));
+  }
+  for (engine::Node* child : node->getChildren()) collectSparkles(child, out);
+}
+
+std::vector<engine::Vec2> sparkles() {
+  std::vector<engine::Vec2> out;
+  collectSparkles(engine::Director::getInstance().getRunningScene(), out);
+  return out;
 }
 
 using HomeFieldTest = HomeFixture;
@@ -33,7 +42,12 @@ TEST_F(HomeFieldTest, TapsPayTheTapValueCountAndRaiseTheirText) {
   EXPECT_EQ(moneyLabel(), yen(27));
   EXPECT_EQ(stored("tap_count_key"), 3u);
   EXPECT_EQ(countEffects("se/cleaning.mp3"), 3);
-  EXPECT_GT(particleCount(engine::Director::getInstance().getRunningScene()), 0);
+  const std::vector<engine::Vec2> shown = sparkles();
+  ASSERT_EQ(shown.size(), 3u);
+  for (const engine::Vec2& at : shown) {
+    EXPECT_FLOAT_EQ(at.x, kFieldX);
+    EXPECT_FLOAT_EQ(at.y, kFieldY);
+  }
 
   // The rising text is the label of that text inside the field.
   auto risingY = [&]() {
@@ -48,6 +62,8 @@ TEST_F(HomeFieldTest, TapsPayTheTapValueCountAndRaiseTheirText) {
   EXPECT_LT(risingY(), 238 + 230);
   wait(0.25);
   EXPECT_EQ(risingY(), -1.f);
+  wait(1.0);
+  EXPECT_TRUE(sparkles().empty());  // each removes itself when done
 }
 
 struct TapCountCase {
@@ -119,7 +135,7 @@ TEST_F(HomeFieldTest, WithADialogOpenTapsStillPayButNeitherCleanNorWakeTheHeroin
   EXPECT_EQ(moneyLabel(), yen(1));
   EXPECT_EQ(stored("tap_count_key"), 1u);
   EXPECT_TRUE(effectsPlayed().empty());
-  EXPECT_EQ(particleCount(engine::Director::getInstance().getRunningScene()), 0);
+  EXPECT_TRUE(sparkles().empty());
   EXPECT_TRUE(heroinePicture().ends_with("field_heroin_stand.png"));
 
   driver().pressBack();
