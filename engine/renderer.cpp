@@ -48,51 +48,6 @@ struct CachedTexture {
   }
 };
 
-// Straight-alpha "over" of one ARGB pixel, a = 0..256, two channels at a time.
-inline Uint32 blendOver(Uint32 src, Uint32 dst, Uint32 a) {
-  const Uint32 rb = (((src & 0xFF00FFu) * a + (dst & 0xFF00FFu) * (256u - a)) >> 8) & 0xFF00FFu;
-  const Uint32 g = (((src & 0x00FF00u) * a + (dst & 0x00FF00u) * (256u - a)) >> 8) & 0x00FF00u;
-  return (dst & 0xFF000000u) | rb | g;
-}
-
-// The software renderer's blits slow down tenfold under colour or alpha
-// modulation, which most sprites here use; unscaled copies into the offscreen
-// target go through this loop instead. Clip and destination are in pixels.
-void blitPixels(const SDL_Surface* src, const SDL_Rect& from, SDL_Surface* dst, int dx, int dy,
-                const SDL_Rect& clip, Color3B tint, std::uint8_t opacity, bool flipX, bool flipY) {
-  const int x0 = std::max(dx, clip.x);
-  const int y0 = std::max(dy, clip.y);
-  const int x1 = std::min(dx + from.w, clip.x + clip.w);
-  const int y1 = std::min(dy + from.h, clip.y + clip.h);
-  if (x0 >= x1 || y0 >= y1) return;
-  const bool plain = tint == Color3B::WHITE;
-  const Uint32 alphaMod = opacity + (opacity >> 7);  // 0..256
-  const Uint32 tr = tint.r + (tint.r >> 7);
-  const Uint32 tg = tint.g + (tint.g >> 7);
-  const Uint32 tb = tint.b + (tint.b >> 7);
-  for (int y = y0; y < y1; ++y) {
-    const int sy = from.y + (flipY ? from.h - 1 - (y - dy) : y - dy);
-    const auto* srcRow = reinterpret_cast<const Uint32*>(
-        static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch);
-    auto* dstRow =
-        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const int sx = from.x + (flipX ? from.w - 1 - (x - dx) : x - dx);
-      Uint32 s = srcRow[sx];
-      Uint32 a = s >> 24;
-      if (a == 0) continue;
-      a = (a + (a >> 7)) * alphaMod >> 8;  // 0..256
-      if (!plain) {
-        const Uint32 r = (((s >> 16) & 0xFFu) * tr) >> 8;
-        const Uint32 g = (((s >> 8) & 0xFFu) * tg) >> 8;
-        const Uint32 b = ((s & 0xFFu) * tb) >> 8;
-        s = (r << 16) | (g << 8) | b;
-      }
-      dstRow[x] = a >= 256 ? (0xFF000000u | (s & 0xFFFFFFu)) : blendOver(s, dstRow[x], a);
-    }
-  }
-}
-
 bool allOpaque(SDL_Surface* surface) {
   if (surface->format->format != kTargetFormat) return false;
   for (int y = 0; y < surface->h; ++y) {
@@ -103,6 +58,68 @@ bool allOpaque(SDL_Surface* surface) {
     }
   }
   return true;
+}
+
+// One row of straight-alpha "over" into an opaque target; two channels per
+// multiply, no branch per pixel, so the compiler can vectorise it.
+template <bool kTint>
+void blendRow(const Uint32* src, int step, Uint32* dst, int n, Uint32 alphaMod, Uint32 tr,
+              Uint32 tg, Uint32 tb) {
+  for (int i = 0; i < n; ++i) {
+    Uint32 s = src[i * step];
+    Uint32 a = s >> 24;
+    a = ((a + (a >> 7)) * alphaMod) >> 8;  // 0..256
+    if constexpr (kTint) {
+      s = (((((s >> 16) & 0xFFu) * tr) >> 8) << 16) | (((((s >> 8) & 0xFFu) * tg) >> 8) << 8) |
+          (((s & 0xFFu) * tb) >> 8);
+    }
+    const Uint32 d = dst[i];
+    const Uint32 na = 256u - a;
+    const Uint32 rb = (((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+    const Uint32 g = (((s & 0x00FF00u) * a + (d & 0x00FF00u) * na) >> 8) & 0x00FF00u;
+    dst[i] = 0xFF000000u | rb | g;
+  }
+}
+
+// The software renderer's blits slow down tenfold under colour or alpha
+// modulation, which most sprites here use; unscaled copies into the offscreen
+// target go through this instead. Clip and destination are in pixels.
+void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_Surface* dst, int dx,
+                int dy, const SDL_Rect& clip, Color3B tint, std::uint8_t opacity, bool flipX,
+                bool flipY) {
+  const int x0 = std::max(dx, clip.x);
+  const int y0 = std::max(dy, clip.y);
+  const int x1 = std::min(dx + from.w, clip.x + clip.w);
+  const int y1 = std::min(dy + from.h, clip.y + clip.h);
+  if (x0 >= x1 || y0 >= y1) return;
+  const bool plain = tint == Color3B::WHITE;
+  const Uint32 alphaMod = opacity + (opacity >> 7u);  // 0..256
+  const Uint32 tr = tint.r + (tint.r >> 7u);
+  const Uint32 tg = tint.g + (tint.g >> 7u);
+  const Uint32 tb = tint.b + (tint.b >> 7u);
+  const int n = x1 - x0;
+  const int step = flipX ? -1 : 1;
+  const int firstX = from.x + (flipX ? from.w - 1 - (x0 - dx) : x0 - dx);
+  const bool copy = plain && opaque && opacity == 255 && !flipX;
+  for (int y = y0; y < y1; ++y) {
+    const int sy = from.y + (flipY ? from.h - 1 - (y - dy) : y - dy);
+    const auto* srcRow = reinterpret_cast<const Uint32*>(
+                             static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch) +
+                         firstX;
+    auto* dstRow =
+        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
+    if (copy) {
+      std::memcpy(dstRow, srcRow, static_cast<std::size_t>(n) * 4);
+    } else if (plain) {
+      if (step == 1) {
+        blendRow<false>(srcRow, 1, dstRow, n, alphaMod, tr, tg, tb);
+      } else {
+        blendRow<false>(srcRow, -1, dstRow, n, alphaMod, tr, tg, tb);
+      }
+    } else {
+      blendRow<true>(srcRow, step, dstRow, n, alphaMod, tr, tg, tb);
+    }
+  }
 }
 
 }  // namespace
@@ -240,7 +257,7 @@ struct Renderer::Impl {
     SDL_Rect bounded;
     const SDL_Rect screen{0, 0, width, height};
     if (!SDL_IntersectRect(&clip, &screen, &bounded)) return true;
-    blitPixels(entry.pixels, src, target, static_cast<int>(std::floor(dst.x + 0.5f)),
+    blitPixels(entry.pixels, src, entry.opaque, target, static_cast<int>(std::floor(dst.x + 0.5f)),
                static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY);
     return true;
   }

@@ -66,7 +66,7 @@ void ScrollView::setContentOffset(Vec2 offset, bool animated) {
     return;
   }
   animating_ = false;
-  container_->setPosition(offset);
+  applyOffset(offset);
 }
 
 Vec2 ScrollView::getContentOffset() const { return container_->getPosition(); }
@@ -89,8 +89,12 @@ Vec2 ScrollView::clamped(Vec2 offset) const {
   return out;
 }
 
-void ScrollView::moveContainer(Vec2 offset) {
-  container_->setPosition(bounceable_ ? offset : clamped(offset));
+void ScrollView::moveContainer(Vec2 offset) { applyOffset(bounceable_ ? offset : clamped(offset)); }
+
+void ScrollView::applyOffset(Vec2 offset) {
+  if (container_->getPosition() == offset) return;
+  container_->setPosition(offset);
+  if (delegate_) delegate_->scrollViewDidScroll(this);
 }
 
 void ScrollView::addChild(Node* child) { container_->addChild(child); }
@@ -176,7 +180,7 @@ void ScrollView::onEnter() {
       } else {
         offset.y += dy * kWheelStep;
       }
-      container_->setPosition(clamped(offset));
+      applyOffset(clamped(offset));
       event->stopPropagation();
     };
   }
@@ -200,10 +204,10 @@ void ScrollView::update(float dt) {
     const double t = std::min(1.0, animElapsed_ / kAnimationSeconds);
     if (t + 1e-6 >= 1.0) {
       animating_ = false;
-      container_->setPosition(animTo_);
+      applyOffset(animTo_);
     } else {
       const float eased = static_cast<float>(1.0 - (1.0 - t) * (1.0 - t));  // ease out
-      container_->setPosition(animFrom_ + (animTo_ - animFrom_) * eased);
+      applyOffset(animFrom_ + (animTo_ - animFrom_) * eased);
     }
     return;
   }

@@ -10,6 +10,15 @@ namespace engine {
 
 class EventListenerTouchOneByOne;
 class EventListenerMouse;
+class ScrollView;
+
+// Screens may listen to a scroll view; both callbacks default to nothing.
+class ScrollViewDelegate {
+ public:
+  virtual ~ScrollViewDelegate() = default;
+  virtual void scrollViewDidScroll(ScrollView* view) { (void)view; }  // after every offset change
+  virtual void scrollViewDidZoom(ScrollView* view) { (void)view; }    // never: no zooming
+};
 
 class ScrollView : public Node {
  public:
@@ -32,6 +41,8 @@ class ScrollView : public Node {
   Vec2 maxContainerOffset() const;  // (0, 0)
   // true once the current touch has moved further than the press slop
   bool isDragging() const { return dragging_; }
+  void setDelegate(ScrollViewDelegate* delegate) { delegate_ = delegate; }  // not owned
+  ScrollViewDelegate* getDelegate() const { return delegate_; }
 
   void addChild(Node* child) override;
   void addChild(Node* child, int localZOrder) override;
@@ -50,6 +61,7 @@ class ScrollView : public Node {
   bool containsWorldPoint(Vec2 worldPoint) const;
   Vec2 clamped(Vec2 offset) const;
   void moveContainer(Vec2 offset);
+  void applyOffset(Vec2 offset);  // every offset change goes through here
   bool onTouchBegan(Vec2 location);
   void onTouchMoved(Vec2 location, Vec2 previous);
   void onTouchEnded();
@@ -58,6 +70,7 @@ class ScrollView : public Node {
   double animElapsed_ = 0.0;
   double lastMoveTime_ = 0.0;
   Vec2 touchStart_;
+  ScrollViewDelegate* delegate_ = nullptr;
   Size viewSize_;
   Direction direction_ = Direction::VERTICAL;
   bool bounceable_ = true;

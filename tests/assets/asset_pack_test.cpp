@@ -166,6 +166,21 @@ TEST_F(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
   }
 }
 
+// The date scene shows each outcome line in its own 300-wide slot of the
+// bubble; a second wrapped line would run into the next slot.
+TEST_F(StringTable, DateOutcomeLinesFitOneLine) {
+  std::vector<std::string> keys = {"PLAY_FAILED_TEXT_1", "PLAY_FAILED_TEXT_2"};
+  for (int id = 1; id <= 15; ++id) {
+    keys.push_back("PLAY_SUCCESS_TEXT_" + std::to_string(id));
+    keys.push_back("PLAY_SUCCESS_TEXT_LEVELUP_" + std::to_string(id));
+  }
+  for (auto& key : keys) {
+    std::string text = LocalizedString(key.c_str(), "");
+    EXPECT_FALSE(text.empty()) << key;
+    EXPECT_LE(codePoints(text), 38u) << key << ": " << text;
+  }
+}
+
 // Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for
 // actions the largest possible money figure and a blank) must stay within 255
 // bytes, and each must carry a link with the language placeholder.

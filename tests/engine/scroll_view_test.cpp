@@ -125,5 +125,20 @@ TEST_F(ScrollViewTest, RowsOutsideTheWindowStillTakeTouchesAndTheViewDoesNotSwal
   EXPECT_EQ(seen, 1);
 }
 
+TEST_F(ScrollViewTest, DelegateHearsEveryOffsetChange) {
+  struct Counter : ScrollViewDelegate {
+    int scrolls = 0;
+    void scrollViewDidScroll(ScrollView*) override { ++scrolls; }
+  } counter;
+  view->setDelegate(&counter);
+  view->setContentOffset(Vec2(0, -300));
+  EXPECT_EQ(counter.scrolls, 1);
+  view->setContentOffset(Vec2(0, -300));  // no change, no call
+  EXPECT_EQ(counter.scrolls, 1);
+  driver().drag(100, 50, 100, 100, 0.1);
+  EXPECT_GT(counter.scrolls, 1);
+  view->setDelegate(nullptr);
+}
+
 }  // namespace
 }  // namespace engine

@@ -165,7 +165,7 @@ TEST_P(StoryChapterWalk, EveryPhaseMatchesTheScript) {
   const int chapter = GetParam();
   const ChapterScript& script = kScripts[chapter];
   const auto changes = parseChanges(script.changes);
-  ASSERT_EQ(changes.rbegin()->first < script.lastPhase, true)
+  ASSERT_LT(changes.rbegin()->first, script.lastPhase)
       << "a change lies on or after the last phase";
 
   pushChapter(chapter, /*firstShowing=*/false);
