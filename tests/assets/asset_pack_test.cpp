@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/label.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "tests/support/asset_keys.h"
@@ -166,19 +167,60 @@ TEST_F(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
   }
 }
 
-// The date scene shows each outcome line in its own 300-wide slot of the
-// bubble; a second wrapped line would run into the next slot.
-TEST_F(StringTable, DateOutcomeLinesFitOneLine) {
-  std::vector<std::string> keys = {"PLAY_FAILED_TEXT_1", "PLAY_FAILED_TEXT_2"};
-  for (int id = 1; id <= 15; ++id) {
-    keys.push_back("PLAY_SUCCESS_TEXT_" + std::to_string(id));
-    keys.push_back("PLAY_SUCCESS_TEXT_LEVELUP_" + std::to_string(id));
+// Lines a text takes in a label of the game font at the given size and width
+// (0: no fixed width, one line per line break).
+int labelLines(const std::string& text, float size, float width) {
+  const std::string font = "fonts/GenShinGothic-Bold.ttf";
+  engine::Label* probe = engine::Label::createWithSystemFont("Ag", font, size);
+  engine::Label* label =
+      engine::Label::createWithSystemFont(text, font, size, engine::Size(width, 0));
+  float line = probe->getContentSize().height;
+  return line > 0 ? static_cast<int>(label->getContentSize().height / line + 0.5f) : 0;
+}
+
+// Every text fits the place its screen gives it: the width and size of its label
+// and the lines there are room for before it runs into the next item.
+TEST_F(StringTable, TextsFitTheirPlaces) {
+  struct Place {
+    std::string prefix;
+    int first, last;
+    float size, width;
+    int maxLines;
+    const char* where;
+  };
+  // The measure itself works: a long text in a narrow label wraps.
+  ASSERT_GE(labelLines("one two three four five six seven eight nine", 14, 60), 4);
+  const auto& pages = testing_support::storyPageCounts();
+  std::vector<Place> places = {
+      {"tutorial_", 1, 25, 12, 210, 4, "tutorial bubble"},
+      {"opening_", 0, 10, 14, 280, 3, "opening band"},
+      {"PLAY_TEXT_START_", 1, 15, 14, 300, 2, "date bubble"},
+      {"PLAY_SUCCESS_TEXT_", 1, 15, 14, 300, 1, "date line 1"},
+      {"PLAY_SUCCESS_TEXT_LEVELUP_", 1, 15, 14, 300, 1, "date line 2"},
+      {"PLAY_FAILED_TEXT_", 1, 2, 14, 300, 1, "date lines"},
+      {"ACTION_DESCRIPTION_", 1, 14, 13, 280, 1, "action dialog"},
+      {"PLAY_SPOT_DESCRIPTION_", 1, 15, 13, 280, 1, "play dialog"},
+      {"PLAY_SPOT_DESCRIPTION_LOCKED_", 2, 15, 13, 280, 1, "play dialog"},
+      {"ACHIEVEMENT_NAME_", 1, 50, 12, 180, 2, "achievement row"},
+      {"story_unlock_action_", 1, 14, 14, 300, 2, "unlock text"},
+      {"story_unlock_play_", 2, 15, 14, 300, 2, "unlock text"},
+  };
+  for (int chapter = 0; chapter < 16; ++chapter)
+    places.push_back(
+        {"story_" + std::to_string(chapter) + "_", 1, pages[chapter], 14, 290, 3, "story bubble"});
+  for (auto& p : places) {
+    for (int id = p.first; id <= p.last; ++id) {
+      std::string key = p.prefix + std::to_string(id);
+      std::string text = LocalizedString(key.c_str(), "");
+      EXPECT_FALSE(text.empty()) << key;
+      EXPECT_LE(labelLines(text, p.size, p.width), p.maxLines)
+          << key << " overflows the " << p.where << ": " << text;
+    }
   }
-  for (auto& key : keys) {
-    std::string text = LocalizedString(key.c_str(), "");
-    EXPECT_FALSE(text.empty()) << key;
-    EXPECT_LE(codePoints(text), 38u) << key << ": " << text;
-  }
+  // Single-line values beside other items: the one-line dialog texts.
+  for (const char* key : {"OF_DESCRIPTION", "TG_DESCRIPTION"})
+    EXPECT_EQ(labelLines(LocalizedString(key, ""), 13, 180), 1) << key;
+  driver().stepFrames(1);
 }
 
 // Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for

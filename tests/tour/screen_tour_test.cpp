@@ -1,0 +1,81 @@
+// A player's tour through every screen that exists, on the real asset pack:
+// any picture, sound or text the game asks for and the pack lacks fails it.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/director.h"
+#include "engine/files.h"
+#include "engine/scene.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/story/story_scene.h"
+#include "scenes/title/title_scene.h"
+#include "tests/support/game_fixture.h"
+#include "text/localized_string.h"
+
+namespace testing_support {
+namespace {
+
+class ScreenTour : public GameFixture {
+ protected:
+  template <class T>
+  bool showing() {
+    auto* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+  void tapAndStep(float x, float y) {
+    driver().tap(x, y);
+    driver().stepFrames(1);
+  }
+  // Taps the story bubble until the chapter has left (bounded).
+  void readChapterToTheEnd() {
+    for (int tap = 0; tap < 60 && showing<StoryScene>(); ++tap) {
+      tapAndStep(160, 40);
+      if (tap > 10) wait(0.5);
+    }
+    wait(12.0);
+  }
+};
+
+TEST_F(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
+  runScene(TitleScene::createScene());
+  wait(1.5);
+  for (int text = 1; text <= 11; ++text) {
+    tapAndStep(160, 300);
+    wait(1.8);
+  }
+  wait(2.5);
+  ASSERT_TRUE(showing<StoryScene>());
+  for (int page = 2; page <= 27; ++page) tapAndStep(160, 40);
+  wait(3.5);
+  ASSERT_TRUE(showing<HomeScene>());
+
+  for (int tap = 0; tap < 5; ++tap) tapAndStep(60, 450);
+  wait(6.0);
+
+  for (int chapter = 1; chapter <= 15; ++chapter) {
+    store().setIntegerForKey("for_story_action_id_key", chapter);
+    store().setBoolForKey("is_first_show_story_key", true);
+    engine::Director::getInstance().pushScene(StoryScene::createScene(), 1.0f);
+    wait(1.1);
+    ASSERT_TRUE(showing<StoryScene>()) << chapter;
+    readChapterToTheEnd();
+    ASSERT_TRUE(showing<HomeScene>()) << chapter;
+  }
+
+  std::string missedFiles;
+  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
+    // The game's named fonts (font files, or a bare system font name) are not
+    // shipped: the engine's fallback font draws them.
+    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    missedFiles += name + "\n";
+  }
+  EXPECT_EQ(missedFiles, "");
+  std::string missedKeys;
+  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
+  EXPECT_EQ(missedKeys, "");
+}
+
+}  // namespace
+}  // namespace testing_support
