@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "desktop/window_mode.h"
 #include "engine/director.h"
 #include "engine/events.h"
@@ -48,7 +50,13 @@ void showAlertOverlay(const std::string& message, const std::string& title) {
   blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
   overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, overlay);
 
-  const float panelW = 260.f, panelH = 180.f;
+  // The panel grows with the message; the OK button keeps to its bottom.
+  const float panelW = 260.f, buttonSpace = 56.f, titleSpace = title.empty() ? 16.f : 44.f;
+  engine::Label* m = text(message, 12, panelW - 24);
+  m->setTextColor(engine::Color4B{40, 40, 40, 255});
+  const float panelH =
+      std::min(size.height - 20.f,
+               std::max(180.f, m->getContentSize().height + buttonSpace + titleSpace + 24.f));
   engine::Sprite* panel = solid(panelW, panelH, engine::Color3B{245, 245, 245}, 255);
   panel->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   panel->setPosition(size.width / 2, size.height / 2);
@@ -60,9 +68,7 @@ void showAlertOverlay(const std::string& message, const std::string& title) {
     t->setPosition(panelW / 2, panelH - 24);
     panel->addChild(t);
   }
-  engine::Label* m = text(message, 12, panelW - 24);
-  m->setTextColor(engine::Color4B{40, 40, 40, 255});
-  m->setPosition(panelW / 2, panelH / 2 + 8);
+  m->setPosition(panelW / 2, buttonSpace + (panelH - buttonSpace - titleSpace) / 2);
   panel->addChild(m);
 
   engine::Sprite* normal = solid(90, 32, engine::Color3B{60, 110, 200}, 255);

@@ -85,6 +85,13 @@ LanguageType Application::getCurrentLanguage() const {
 bool Application::openURL(const std::string& url) {
   log("APPLICATION", "openURL %s", url.c_str());
   if (!gConfig.windowed) return true;
+  // Only web addresses: anything else (file:, a leading '-' read as an
+  // option) is not for a browser to open on the game's behalf.
+  const std::string scheme = lower(url.substr(0, url.find(':') + 1));
+  if (scheme != "http:" && scheme != "https:") {
+    log("APPLICATION", "openURL refused: not an http(s) address");
+    return false;
+  }
   // One argv element and no shell: the address cannot become a command.
   std::string program = "xdg-open";
   char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};

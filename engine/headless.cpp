@@ -22,6 +22,8 @@ constexpr int kTouchId = 0;
 struct HeadlessDriver::Impl {
   HeadlessOptions options;
   double wallClock = 0.0;
+  // Made on the first screenshot when frames are not rendered.
+  std::unique_ptr<Renderer> shotRenderer;
 };
 
 HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make_unique<Impl>()) {
@@ -158,7 +160,14 @@ Node* HeadlessDriver::findNode(const std::string& name) const {
 }
 
 bool HeadlessDriver::screenshot(const std::string& path) {
-  return Director::getInstance().saveScreenshot(path);
+  Director& director = Director::getInstance();
+  if (director.getRenderer()) return director.saveScreenshot(path);
+  if (!impl_->shotRenderer) {
+    impl_->shotRenderer =
+        Renderer::createOffscreen(impl_->options.frameWidth, impl_->options.frameHeight);
+  }
+  impl_->shotRenderer->renderFrame();
+  return impl_->shotRenderer->savePng(path);
 }
 
 }  // namespace engine

@@ -68,6 +68,16 @@ struct Delivery {
   bool done = false;
 };
 
+struct Core;
+
+// The per-frame delivery job queued in the director. It holds the core weakly,
+// so a job that runs after the client is gone does nothing.
+struct PumpTicket {
+  std::weak_ptr<Core> core;
+  bool ran = false;
+  ~PumpTicket();
+};
+
 struct Core {
   mutable std::mutex mutex;
   std::condition_variable wake;
@@ -82,14 +92,16 @@ struct Core {
   std::thread worker;
   HttpClient* owner = nullptr;
 
+  bool pumpArmed = false;  // main thread only
+
   void run();
   void perform(Delivery& d);
   void deliver(const std::shared_ptr<Delivery>& d);
+  void armPump();
+  void pump();
   std::weak_ptr<Core> self;
 };
 
-// Completions posted to the director hold only a weak reference to the core,
-// so a completion that runs after the client is gone does nothing.
 struct HttpClient::Impl {
   std::shared_ptr<Core> core;
 };
@@ -161,17 +173,41 @@ void Core::run() {
     {
       std::lock_guard lock(mutex);
       undelivered.push_back(d);
-    }
-    std::weak_ptr<Core> weak = self;
-    Director::getInstance().postToMainThread([weak, d] {
-      if (auto self = weak.lock()) self->deliver(d);
-    });
-    {
-      std::lock_guard lock(mutex);
       --inFlight;
     }
     answered.notify_all();
   }
+}
+
+// Posted work of the director is only ever added from the main thread: the
+// worker never touches the director, which the host may reset at any time.
+void Core::armPump() {
+  if (pumpArmed) return;
+  pumpArmed = true;
+  auto ticket = std::make_shared<PumpTicket>();
+  ticket->core = self;
+  Director::getInstance().postToMainThread([ticket] {
+    ticket->ran = true;
+    if (auto core = ticket->core.lock()) core->pump();
+  });
+}
+
+PumpTicket::~PumpTicket() {
+  // Dropped unrun (a director reset): the next send arms a new one.
+  if (!ran) {
+    if (auto c = core.lock()) c->pumpArmed = false;
+  }
+}
+
+void Core::pump() {
+  pumpArmed = false;
+  std::vector<std::shared_ptr<Delivery>> batch;
+  {
+    std::lock_guard lock(mutex);
+    batch.assign(undelivered.begin(), undelivered.end());
+  }
+  for (auto& d : batch) deliver(d);
+  if (pending > 0) armPump();
 }
 
 void Core::deliver(const std::shared_ptr<Delivery>& d) {
@@ -250,12 +286,15 @@ void HttpClient::send(HttpRequest* request) {
     ++impl.inFlight;
   }
   impl.wake.notify_one();
+  impl.armPump();
 }
 
 void HttpClient::waitUntilAnswered() {
   Core& impl = *impl_->core;
   std::unique_lock lock(impl.mutex);
   impl.answered.wait(lock, [&] { return impl.inFlight == 0 || impl.stopping.load(); });
+  lock.unlock();
+  if (impl.pending > 0) impl.armPump();
 }
 
 void HttpClient::setTimeoutForConnect(int seconds) { impl_->core->connectTimeout = seconds; }

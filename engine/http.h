@@ -58,8 +58,11 @@ class HttpResponse : public Ref {
 class HttpClient {
  public:
   static HttpClient* getInstance();
-  static void destroyInstance();           // joins the worker; pending requests complete failed
-  void send(HttpRequest* request);         // retains the request until completion
+  // Cuts the transfer in flight, joins the worker and runs every completion
+  // still owed, here (unanswered requests fail with code 0).
+  static void destroyInstance();
+  // Main thread only. Retains the request until its completion has run.
+  void send(HttpRequest* request);
   void setTimeoutForConnect(int seconds);  // default 5
   void setTimeoutForRead(int seconds);     // total time, default 10
   int getTimeoutForConnect() const;

@@ -14,6 +14,13 @@ namespace {
 
 std::atomic<JavaVM*> gVm{nullptr};
 
+struct ThreadDetacher {
+  JavaVM* vm = nullptr;
+  ~ThreadDetacher() {
+    if (vm && vm == gVm.load()) vm->DetachCurrentThread();
+  }
+};
+
 constexpr const char* kSettingsClass = "org/lumvex/cpp/NativeSettings";
 
 // Copies a Java string; "" for null.
@@ -59,8 +66,12 @@ JNIEnv_* JniBridge::getEnv() {
   JNIEnv* env = nullptr;
   jint rc = vm->GetEnv(reinterpret_cast<void**>(&env), JNI_VERSION_1_6);
   if (rc == JNI_OK) return env;
+  // As a daemon, so an attached thread never holds up DestroyJavaVM at exit;
+  // detached again when the thread ends.
   if (rc == JNI_EDETACHED &&
-      vm->AttachCurrentThread(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
+      vm->AttachCurrentThreadAsDaemon(reinterpret_cast<void**>(&env), nullptr) == JNI_OK) {
+    thread_local ThreadDetacher detacher;
+    detacher.vm = vm;
     return env;
   }
   log("JNI", "cannot get a JNI environment (%d)", static_cast<int>(rc));

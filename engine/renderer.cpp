@@ -208,6 +208,7 @@ struct Renderer::Impl {
       SDL_FreeSurface(converted);
       return nullptr;
     }
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // scaled sprites stay smooth
     if (!target) {
       SDL_FreeSurface(converted);
       converted = nullptr;

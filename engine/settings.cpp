@@ -245,6 +245,10 @@ Settings::~Settings() = default;
 
 bool Settings::open(const std::string& file) {
   std::lock_guard lock(impl_->mutex);
+  if (file.empty()) {  // SQLite would make an anonymous temporary file of it
+    impl_->openMemory();
+    return false;
+  }
   std::error_code ec;
   std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);

@@ -90,9 +90,9 @@ Texture* TextureCache::addImage(const std::string& name) {
 
 Texture* TextureCache::getTextureForKey(const std::string& name) const {
   auto found = impl_->byPath.find(name);
-  if (found == impl_->byPath.end()) {
-    const std::string path = FileUtils::getInstance().fullPathForFilename(name);
-    found = impl_->byPath.find(path);
+  if (found == impl_->byPath.end() && FileUtils::getInstance().isFileExist(name)) {
+    // Probed first: asking the cache is not a missing asset.
+    found = impl_->byPath.find(FileUtils::getInstance().fullPathForFilename(name));
   }
   return found == impl_->byPath.end() ? nullptr : found->second;
 }

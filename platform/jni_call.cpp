@@ -1,5 +1,7 @@
 #include "platform/jni_call.h"
 
+#include <cstring>
+
 #include "engine/jni_bridge.h"
 
 namespace platform_jni {
@@ -31,8 +33,56 @@ void callStatic(const char* className, const char* method, const char* signature
   env->DeleteLocalRef(cls);
 }
 
+namespace {
+
+// NewStringUTF takes modified UTF-8: valid sequences of one to three bytes.
+bool isModifiedUtf8Safe(const unsigned char* p) {
+  while (*p) {
+    int extra = 0;
+    if (*p < 0x80) {
+      extra = 0;
+    } else if ((*p & 0xE0) == 0xC0) {
+      extra = 1;
+    } else if ((*p & 0xF0) == 0xE0) {
+      extra = 2;
+    } else {
+      return false;  // four-byte sequences (emoji) and stray bytes
+    }
+    ++p;
+    for (int i = 0; i < extra; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) return false;
+    }
+  }
+  return true;
+}
+
+// new String(bytes, UTF_8): any byte sequence, invalid ones replaced.
+jstring decodeUtf8(JNIEnv* env, const char* text) {
+  const auto length = static_cast<jsize>(std::strlen(text));
+  jclass stringClass = env->FindClass("java/lang/String");
+  if (clearException(env) || !stringClass) return nullptr;
+  jstring result = nullptr;
+  jmethodID ctor = env->GetMethodID(stringClass, "<init>", "([BLjava/lang/String;)V");
+  jbyteArray bytes = clearException(env) ? nullptr : env->NewByteArray(length);
+  jstring charset = bytes ? env->NewStringUTF("UTF-8") : nullptr;
+  if (!clearException(env) && ctor && bytes && charset) {
+    env->SetByteArrayRegion(bytes, 0, length, reinterpret_cast<const jbyte*>(text));
+    result = static_cast<jstring>(env->NewObject(stringClass, ctor, bytes, charset));
+    if (clearException(env)) result = nullptr;
+  }
+  if (charset) env->DeleteLocalRef(charset);
+  if (bytes) env->DeleteLocalRef(bytes);
+  env->DeleteLocalRef(stringClass);
+  return result;
+}
+
+}  // namespace
+
 jstring newString(JNIEnv* env, const char* text) {
   if (!text) return nullptr;
+  if (!isModifiedUtf8Safe(reinterpret_cast<const unsigned char*>(text))) {
+    return decodeUtf8(env, text);
+  }
   jstring s = env->NewStringUTF(text);
   if (clearException(env)) return nullptr;
   return s;

@@ -217,9 +217,39 @@ TEST_F(StringTable, TextsFitTheirPlaces) {
           << key << " overflows the " << p.where << ": " << text;
     }
   }
-  // Single-line values beside other items: the one-line dialog texts.
-  for (const char* key : {"OF_DESCRIPTION", "TG_DESCRIPTION"})
-    EXPECT_EQ(labelLines(LocalizedString(key, ""), 13, 180), 1) << key;
+  // Captions on buttons and tabs must stay on one line within the picture.
+  struct Caption {
+    const char* key;
+    float size, width;
+  };
+  const Caption captions[] = {
+      {"BUTTON_CLOSE", 13, 84},
+      {"BUTTON_ACTION", 13, 84},
+      {"BUTTON_RANKUP", 13, 84},
+      {"BUTTON_DO_RANKUP", 13, 84},
+      {"BUTTON_USE", 13, 84},
+      {"BUTTON_WATCH", 13, 84},
+      {"BUTTON_REVIEW", 13, 84},
+      {"BUTTON_PROCEED", 13, 56},
+      {"BUTTON_NOT_CLEARED", 13, 86},
+      {"BUTTON_PLAY", 13, 55},
+      {"RANK_1", 10, 84},
+      {"RANK_4", 10, 84},
+      {"ACTION", 11, 66},
+      {"PLAY", 11, 66},
+      {"HISTORY", 11, 66},
+      {"BUTTON_BACK", 11, 66},
+      {"RECOVERY_ALL", 11, 66},
+      {"BUTTON_ACHIEVEMENT", 9, 66},
+      {"OF_DESCRIPTION", 13, 180},
+      {"TG_DESCRIPTION", 13, 180},
+      {"TG", 13, 120},
+  };
+  for (const Caption& c : captions) {
+    engine::Label* label = engine::Label::createWithSystemFont(
+        LocalizedString(c.key, ""), "fonts/GenShinGothic-Bold.ttf", c.size);
+    EXPECT_LE(label->getContentSize().width, c.width) << c.key;
+  }
   driver().stepFrames(1);
 }
 

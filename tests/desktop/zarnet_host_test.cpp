@@ -239,3 +239,18 @@ TEST_F(ZarnetHostTest, TheFlagUrlReachesTheGame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ZarnetHostTest, RunsWithTheJavaLayerWhenTheJarIsBuilt) {
+  if (!fs::exists(std::string(ZARNET_BINARY_DIR) + "/java/zarnet-desktop.jar")) {
+    GTEST_SKIP() << "no desktop jar";
+  }
+  const std::string file = dir_.file("script.txt");
+  std::ofstream(file) << "wait 1\n";
+  Outcome run = zarnet({"--headless", "--script", file, "--save", save()});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(run.err.find("without the Java layer"), std::string::npos) << run.err;
+}
+
+}  // namespace

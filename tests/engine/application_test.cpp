@@ -17,6 +17,13 @@
 namespace {
 
 using engine::LanguageType;
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& path) {
+  std::stringstream s;
+  s << std::ifstream(path).rdbuf();
+  return s.str();
+}
 
 class TestApp : public engine::Application {
  public:
@@ -148,22 +155,31 @@ TEST_F(ApplicationTest, OpenUrlHandsTheAddressToXdgOpenAsOneArgumentOnlyInWindow
   const std::string url = "https://example.invalid/a b?x=1;touch " + dir.file("pwned") + "&y=$(id)";
   TestApp app;
   EXPECT_TRUE(app.openURL(url));  // headless: only logged
-  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_FALSE(fs::exists(out));
 
   engine::PlatformConfig config;
   config.windowed = true;
   engine::setPlatformConfig(config);
   EXPECT_TRUE(app.openURL(url));
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) {
+  for (int i = 0; i < 500 && !fs::exists(out); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(slurp(out), "1\n" + url + "\n");
+  EXPECT_FALSE(fs::exists(dir.file("pwned")));
+  ASSERT_EQ(logged.size(), 2u);
+  EXPECT_NE(logged[0].find(url), std::string::npos);
+
+  // Not a web address: never handed on (a leading '-' would be an option).
+  fs::remove(out);
+  for (const char* bad : {"--help", "file:///etc/passwd", "javascript:alert(1)", "nonsense"}) {
+    EXPECT_FALSE(app.openURL(bad)) << bad;
+  }
+  EXPECT_TRUE(app.openURL("HTTPS://example.invalid/upper"));
+  for (int i = 0; i < 500 && !fs::exists(out); ++i) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   setenv("PATH", oldPath.c_str(), 1);
-  std::stringstream args;
-  args << std::ifstream(out).rdbuf();
-  EXPECT_EQ(args.str(), "1\n" + url + "\n");
-  EXPECT_FALSE(std::filesystem::exists(dir.file("pwned")));
-  ASSERT_EQ(logged.size(), 2u);
-  EXPECT_NE(logged[0].find(url), std::string::npos);
+  EXPECT_EQ(slurp(out), "1\nHTTPS://example.invalid/upper\n") << "only the good address went out";
 }
 
 }  // namespace

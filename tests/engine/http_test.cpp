@@ -158,3 +158,22 @@ TEST_F(HttpTest, DestroyInstanceCompletesWhatIsPending) {
 }
 
 }  // namespace
+
+namespace {
+
+// Test fixtures reset the director between screens while the client lives on.
+TEST_F(HttpTest, ADirectorResetLosesNoCompletion) {
+  LoopbackHttpServer server;
+  Result before, after;
+  HttpClient::getInstance()->setTimeoutForRead(1);
+  get(server.url("/hang"), before);  // still in flight during the reset
+  engine::Director::reset();
+  engine::Director::getInstance().startAnimation();
+  get(server.url("/ok"), after);
+  runUntilDone({&before, &after});
+  EXPECT_TRUE(before.done);
+  EXPECT_EQ(before.code, 0);
+  EXPECT_EQ(after.code, 200);
+}
+
+}  // namespace

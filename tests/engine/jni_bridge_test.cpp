@@ -74,8 +74,7 @@ TEST(JniBridgeTest, JavaWritesReachTheStoreFromAnyThread) {
     threadEnv->CallStaticVoidMethod(global, setInt, intKey, -7);
     threadEnv->DeleteLocalRef(key);
     threadEnv->DeleteLocalRef(intKey);
-    vm->DetachCurrentThread();
-  });
+  });  // the bridge detaches the thread as it ends
   worker.join();
   EXPECT_TRUE(store.getBoolForKey("key_is_get_coin_movie_ad"));
   EXPECT_EQ(store.getIntegerForKey("an_int_key"), -7);

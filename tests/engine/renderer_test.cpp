@@ -1,5 +1,6 @@
 #include "engine/renderer.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -155,6 +156,34 @@ TEST_F(RendererTest, SavesTheFrameAsPng) {
 TEST(RendererOffscreenTest, RejectsEmptySize) {
   EXPECT_EQ(Renderer::createOffscreen(0, 100), nullptr);
   EXPECT_EQ(Renderer::createForWindow(nullptr), nullptr);
+}
+
+// The host's window mode, on SDL's dummy video driver (no display): whatever
+// renderer SDL gives the window, frames draw and can be captured.
+TEST(RendererWindowTest, DrawsIntoAWindowAndCapturesTheFrame) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    HeadlessOptions options;
+    options.render = false;
+    HeadlessDriver driver(options);
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    Director::getInstance().setRenderer(Renderer::createForWindow(window));
+    Renderer* renderer = Director::getInstance().getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(block(0.f, 0.f, 160.f, 568.f, kGreen));
+    Director::getInstance().runWithScene(scene);
+    driver.stepFrames(2);
+    EXPECT_EQ(renderer->pixelWidth(), 320);  // design 320 x 568 at half a pixel per unit
+    testing_support::TempDir dir;
+    ASSERT_TRUE(renderer->savePng(dir.file("window.png")));
+    EXPECT_TRUE(near(renderer->pixelAt(40, 300), kGreen4)) << renderer->pixelAt(40, 300);
+    EXPECT_TRUE(near(renderer->pixelAt(280, 300), Color4B::BLACK));
+    Director::getInstance().setRenderer(nullptr);
+    SDL_DestroyWindow(window);
+  }
+  SDL_Quit();
 }
 
 }  // namespace

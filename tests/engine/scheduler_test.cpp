@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/actions.h"
+#include "engine/events.h"
+#include "engine/headless.h"
 #include "engine/node.h"
 #include "tests/engine/core_fixture.h"
 
@@ -24,6 +26,7 @@ class Ticker : public Node {
     return t;
   }
   void update(float) override { log_->push_back("update"); }
+  void draw(Renderer&, const DrawContext&) override { log_->push_back("render"); }
 
  private:
   explicit Ticker(std::vector<std::string>* log) : log_(log) {}
@@ -158,16 +161,32 @@ TEST_F(SchedulerTest, RemovalFromParentStopsTimersAndUpdate) {
   EXPECT_FALSE(node->isScheduled("t"));
 }
 
-TEST_F(SchedulerTest, OneFrameRunsActionsUpdatesTimersThenPostedWork) {
+TEST(FrameOrderTest, InputThenActionsUpdatesTimersPostedWorkAndRender) {
+  HeadlessDriver driver;  // with the offscreen renderer
   std::vector<std::string> log;
+  Scene* scene = Scene::create();
   Ticker* node = Ticker::create(&log);
-  scene()->addChild(node);
-  node->scheduleUpdate();
-  node->schedule([&](float) { log.push_back("timer"); }, 0.f, "t");
-  node->runAction(CallFunc::create([&] { log.push_back("action"); }));
-  director().postToMainThread([&] { log.push_back("posted"); });
-  frames(1);
-  EXPECT_EQ(log, (std::vector<std::string>{"action", "update", "timer", "posted"}));
+  node->setContentSize(Size(10, 10));
+  scene->addChild(node);
+  Director::getInstance().runWithScene(scene);
+  driver.stepFrames(1);
+  log.clear();
+
+  auto* listener = EventListenerTouchOneByOne::create();
+  listener->onTouchBegan = [&](Touch*, Event*) {
+    log.push_back("input");
+    node->runAction(CallFunc::create([&] { log.push_back("action"); }));
+    node->scheduleUpdate();
+    node->schedule([&](float) { log.push_back("timer"); }, 0.f, "t");
+    Director::getInstance().postToMainThread([&] { log.push_back("posted"); });
+    return false;
+  };
+  Director::getInstance().getEventDispatcher().addEventListenerWithSceneGraphPriority(listener,
+                                                                                      node);
+  driver.touchBegan(5, 5);  // the host feeds input just before the frame
+  driver.stepFrames(1);
+  EXPECT_EQ(log,
+            (std::vector<std::string>{"input", "action", "update", "timer", "posted", "render"}));
 }
 
 TEST_F(SchedulerTest, StoppedAnimationRunsNothing) {

@@ -40,6 +40,8 @@ TEST(PlatformBridge, PassesEveryArgumentToTheActivity) {
   NativeLauncher::openTweetDialog("with a link", "https://example.org/z", true);
   LocalNotification::show("", 0, 1);
   LocalNotification::show("¥ 円 ünïcode", -5, 2);
+  // Beyond modified UTF-8: an emoji, and a stray byte that becomes U+FFFD.
+  NativeLauncher::openTweetDialog("1,000 coins 🎉", "bad \xff byte", false);
 
   EXPECT_EQ(test_jvm::takeCalls(env, test_jvm::kActivity),
             (Lines{
@@ -51,6 +53,7 @@ TEST(PlatformBridge, PassesEveryArgumentToTheActivity) {
                 "tweet \"with a link\" \"https://example.org/z\" true",
                 "showLocalNotification \"\" 0 1",
                 "showLocalNotification \"¥ 円 ünïcode\" -5 2",
+                "tweet \"1,000 coins 🎉\" \"bad \uFFFD byte\" false",
             }));
   EXPECT_EQ(test_jvm::takeCalls(env, test_jvm::kAppActivity), (Lines{"sendScreen \"HomeScene\""}));
 }

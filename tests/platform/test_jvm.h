@@ -51,14 +51,28 @@ inline std::vector<std::string> takeCalls(JNIEnv* env, const char* className) {
     env->ExceptionClear();
     return {"<takeCalls threw>"};
   }
+  // Standard UTF-8 (GetStringUTFChars would give modified UTF-8).
+  jclass stringClass = env->FindClass("java/lang/String");
+  jmethodID getBytes = env->GetMethodID(stringClass, "getBytes", "(Ljava/lang/String;)[B");
+  jstring utf8 = env->NewStringUTF("UTF-8");
   const jsize n = lines ? env->GetArrayLength(lines) : 0;
   for (jsize i = 0; i < n; ++i) {
-    auto line = static_cast<jstring>(env->GetObjectArrayElement(lines, i));
-    const char* chars = env->GetStringUTFChars(line, nullptr);
-    out.emplace_back(chars);
-    env->ReleaseStringUTFChars(line, chars);
+    jobject line = env->GetObjectArrayElement(lines, i);
+    auto bytes = static_cast<jbyteArray>(env->CallObjectMethod(line, getBytes, utf8));
+    if (env->ExceptionCheck()) {
+      env->ExceptionClear();
+      out.emplace_back("<getBytes threw>");
+    } else {
+      std::string text(static_cast<std::size_t>(env->GetArrayLength(bytes)), '\0');
+      env->GetByteArrayRegion(bytes, 0, static_cast<jsize>(text.size()),
+                              reinterpret_cast<jbyte*>(text.data()));
+      out.push_back(std::move(text));
+      env->DeleteLocalRef(bytes);
+    }
     env->DeleteLocalRef(line);
   }
+  env->DeleteLocalRef(utf8);
+  env->DeleteLocalRef(stringClass);
   if (lines) env->DeleteLocalRef(lines);
   env->DeleteLocalRef(cls);
   return out;

@@ -67,10 +67,10 @@ void drawFace(Canvas& c, const Frame& f, float headY, const std::string& face) {
       c.fill(f.circle(ex + 0.6f, ey + 0.8f, 0.6f), rgb(255, 255, 255));
     }
     if (face == "angry") {
-      c.fill(f.capsule(ex - 2.5f * s, ey + 4.5f, ex + 2.5f * s, ey + 3.f, 0.7f), kInk);
+      c.fill(f.capsule(ex - 2.5f * s, ey + 3.f, ex + 2.5f * s, ey + 4.8f, 0.7f), kInk);
     }
     if (face == "sad") {
-      c.fill(f.capsule(ex - 2.5f * s, ey + 3.f, ex + 2.5f * s, ey + 4.3f, 0.6f), kInk);
+      c.fill(f.capsule(ex - 2.5f * s, ey + 4.5f, ex + 2.5f * s, ey + 3.2f, 0.6f), kInk);
       c.fill(f.ellipse(ex + 0.5f * s, ey - 4.f, 1.1f, 2.f), rgb(110, 180, 240, 0.9f));
     }
     float blush = face == "shy" || face == "angry" ? 1.f : 0.7f;
