@@ -13,6 +13,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/sprite.h"
+#include "engine/types.h"
 
 namespace {
 
@@ -95,6 +96,23 @@ void BM_RenderFrameWithChangingLabel(benchmark::State& state) {
       static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RenderFrameWithChangingLabel)->Unit(benchmark::kMillisecond);
+
+// The same frame under a half-transparent full-screen dim layer and the
+// darkening of a fade, as when a dialog opens during a transition.
+void BM_RenderFrameDimmedAndFading(benchmark::State& state) {
+  BenchScene bench;
+  Sprite* dim = Sprite::create();
+  dim->setTextureRect(Rect(0.f, 0.f, 320.f, 568.f));
+  dim->setAnchorPoint(Vec2());
+  dim->setColor(Color3B::BLACK);
+  dim->setOpacity(150);
+  Director::getInstance().getRunningScene()->addChild(dim);
+  Director::getInstance().replaceScene(Scene::create(), 1000.f);
+  bench.driver.stepFrames(30);
+  Renderer& renderer = *Director::getInstance().getRenderer();
+  for (auto _ : state) renderer.renderFrame();
+}
+BENCHMARK(BM_RenderFrameDimmedAndFading)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "app/app_entry.h"
 #include "engine/audio.h"
@@ -21,7 +22,9 @@ bool Host::configure(bool windowed) {
     std::fprintf(stderr, "zarnet: cannot open the save at %s; playing without saving\n",
                  save.c_str());
   }
-  engine::FileUtils::getInstance().setAssetRoot(options_.assetDir);
+  std::error_code ec;
+  const std::filesystem::path assets = std::filesystem::absolute(options_.assetDir, ec);
+  engine::FileUtils::getInstance().setAssetRoot(ec ? options_.assetDir : assets.string());
   engine::PlatformConfig config;
   config.platform = options_.platform;
   config.language = options_.language;

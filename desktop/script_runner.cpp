@@ -73,7 +73,8 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
   while (std::getline(in, raw)) {
     ++lineNo;
     std::string line = trim(raw);
-    // '#' starts a comment, except inside the text of expect-text and shot.
+    // '#' starts a comment: a whole line, or the tail of a command with
+    // numbers. The text of expect-text and shot is taken as it stands.
     std::istringstream words(line);
     std::string name;
     words >> name;
@@ -208,7 +209,6 @@ int runHeadless(const Options& options) {
   int code = 0;
   {
     engine::HeadlessOptions driverOptions;
-    driverOptions.assetRoot = options.assetDir;
     driverOptions.frameWidth = kFrameWidth;
     driverOptions.frameHeight = kFrameHeight;
     driverOptions.render = false;  // screenshots render on demand

@@ -53,6 +53,10 @@ class WindowLoop {
       // A long stall (a dragged window) must not become a huge step.
       director.mainLoop(std::min(dt, 0.25));
     }
+    // Closing the window is the end of a session as a phone sees it: the game
+    // saves its time away and schedules its reminders first. (A game that ends
+    // itself has done that already.)
+    if (quit_ && !background_ && !director.isEnded()) app.applicationDidEnterBackground();
   }
 
  private:

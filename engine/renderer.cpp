@@ -23,7 +23,7 @@ namespace {
 
 // Textures not drawn for this many frames are dropped from the GPU side; the
 // picture itself stays in the texture cache and is uploaded again on demand.
-constexpr std::uint64_t kEvictAfterFrames = 120;
+constexpr std::uint64_t kEvictAfterFrames = 600;
 constexpr std::uint64_t kEvictEveryFrames = 60;
 
 // The software renderer blits fastest when source and target share a format.
@@ -60,24 +60,61 @@ bool allOpaque(SDL_Surface* surface) {
   return true;
 }
 
-// One row of straight-alpha "over" into an opaque target; two channels per
-// multiply, no branch per pixel, so the compiler can vectorise it.
-template <bool kTint>
-void blendRow(const Uint32* src, int step, Uint32* dst, int n, Uint32 alphaMod, Uint32 tr,
-              Uint32 tg, Uint32 tb) {
+// Rows of straight-alpha "over" into an opaque target: two channels per
+// multiply and no branch per pixel, so the compiler vectorises them; on x86-64
+// an AVX2 variant is picked at load time where the CPU has it.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define ZARNET_BLEND_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define ZARNET_BLEND_CLONES
+#endif
+
+inline Uint32 blendPixel(Uint32 s, Uint32 d, Uint32 a) {
+  const Uint32 na = 256u - a;
+  const Uint32 rb = (((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
+  const Uint32 g = (((s & 0x00FF00u) * a + (d & 0x00FF00u) * na) >> 8) & 0x00FF00u;
+  return 0xFF000000u | rb | g;
+}
+
+ZARNET_BLEND_CLONES
+void blendSpan(const Uint32* __restrict src, Uint32* __restrict dst, int n, Uint32 alphaMod) {
   for (int i = 0; i < n; ++i) {
-    Uint32 s = src[i * step];
-    Uint32 a = s >> 24;
-    a = ((a + (a >> 7)) * alphaMod) >> 8;  // 0..256
-    if constexpr (kTint) {
-      s = (((((s >> 16) & 0xFFu) * tr) >> 8) << 16) | (((((s >> 8) & 0xFFu) * tg) >> 8) << 8) |
-          (((s & 0xFFu) * tb) >> 8);
+    const Uint32 s = src[i];
+    const Uint32 a = (((s >> 24) + (s >> 31)) * alphaMod) >> 8;  // 0..256
+    dst[i] = blendPixel(s, dst[i], a);
+  }
+}
+
+ZARNET_BLEND_CLONES
+void blendSpanTinted(const Uint32* __restrict src, Uint32* __restrict dst, int n, Uint32 alphaMod,
+                     Uint32 tr, Uint32 tg, Uint32 tb) {
+  for (int i = 0; i < n; ++i) {
+    Uint32 s = src[i];
+    const Uint32 a = (((s >> 24) + (s >> 31)) * alphaMod) >> 8;
+    s = (((((s >> 16) & 0xFFu) * tr) >> 8) << 16) | (((((s >> 8) & 0xFFu) * tg) >> 8) << 8) |
+        (((s & 0xFFu) * tb) >> 8);
+    dst[i] = blendPixel(s, dst[i], a);
+  }
+}
+
+ZARNET_BLEND_CLONES
+void fillSpan(Uint32* __restrict dst, int n, Uint32 color, Uint32 a) {
+  for (int i = 0; i < n; ++i) dst[i] = blendPixel(color, dst[i], a);
+}
+
+// A rectangle of one colour over the offscreen target; rect already clipped.
+void fillPixels(SDL_Surface* dst, const SDL_Rect& rect, Color3B color, std::uint8_t opacity) {
+  const Uint32 rgb = (Uint32{color.r} << 16) | (Uint32{color.g} << 8) | color.b;
+  const Uint32 a = opacity + (opacity >> 7u);
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    auto* row =
+        reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch) +
+        rect.x;
+    if (a >= 256) {
+      std::fill(row, row + rect.w, 0xFF000000u | rgb);
+    } else {
+      fillSpan(row, rect.w, rgb, a);
     }
-    const Uint32 d = dst[i];
-    const Uint32 na = 256u - a;
-    const Uint32 rb = (((s & 0xFF00FFu) * a + (d & 0xFF00FFu) * na) >> 8) & 0xFF00FFu;
-    const Uint32 g = (((s & 0x00FF00u) * a + (d & 0x00FF00u) * na) >> 8) & 0x00FF00u;
-    dst[i] = 0xFF000000u | rb | g;
   }
 }
 
@@ -86,7 +123,7 @@ void blendRow(const Uint32* src, int step, Uint32* dst, int n, Uint32 alphaMod, 
 // target go through this instead. Clip and destination are in pixels.
 void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_Surface* dst, int dx,
                 int dy, const SDL_Rect& clip, Color3B tint, std::uint8_t opacity, bool flipX,
-                bool flipY) {
+                bool flipY, std::vector<Uint32>& scratch) {
   const int x0 = std::max(dx, clip.x);
   const int y0 = std::max(dy, clip.y);
   const int x1 = std::min(dx + from.w, clip.x + clip.w);
@@ -98,26 +135,27 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_S
   const Uint32 tg = tint.g + (tint.g >> 7u);
   const Uint32 tb = tint.b + (tint.b >> 7u);
   const int n = x1 - x0;
-  const int step = flipX ? -1 : 1;
-  const int firstX = from.x + (flipX ? from.w - 1 - (x0 - dx) : x0 - dx);
-  const bool copy = plain && opaque && opacity == 255 && !flipX;
+  // Flipped: the span's pixels run backwards from the last one shown.
+  const int firstX = from.x + (flipX ? from.w - (x1 - dx) : x0 - dx);
+  const bool copy = plain && opaque && opacity == 255;
+  if (flipX && scratch.size() < static_cast<std::size_t>(n)) scratch.resize(n);
   for (int y = y0; y < y1; ++y) {
     const int sy = from.y + (flipY ? from.h - 1 - (y - dy) : y - dy);
-    const auto* srcRow = reinterpret_cast<const Uint32*>(
-                             static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch) +
-                         firstX;
+    const Uint32* srcRow = reinterpret_cast<const Uint32*>(
+                               static_cast<const std::uint8_t*>(src->pixels) + sy * src->pitch) +
+                           firstX;
     auto* dstRow =
         reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
+    if (flipX) {
+      std::reverse_copy(srcRow, srcRow + n, scratch.begin());
+      srcRow = scratch.data();
+    }
     if (copy) {
       std::memcpy(dstRow, srcRow, static_cast<std::size_t>(n) * 4);
     } else if (plain) {
-      if (step == 1) {
-        blendRow<false>(srcRow, 1, dstRow, n, alphaMod, tr, tg, tb);
-      } else {
-        blendRow<false>(srcRow, -1, dstRow, n, alphaMod, tr, tg, tb);
-      }
+      blendSpan(srcRow, dstRow, n, alphaMod);
     } else {
-      blendRow<true>(srcRow, step, dstRow, n, alphaMod, tr, tg, tb);
+      blendSpanTinted(srcRow, dstRow, n, alphaMod, tr, tg, tb);
     }
   }
 }
@@ -142,6 +180,7 @@ struct Renderer::Impl {
   std::uint64_t uploads = 0;
   std::vector<SDL_Rect> clips;
   bool clippedAway = false;                  // the current clip rect is empty
+  std::vector<Uint32> scratch;               // one flipped row for blitPixels
   std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
 
   ~Impl() {
@@ -259,7 +298,26 @@ struct Renderer::Impl {
     const SDL_Rect screen{0, 0, width, height};
     if (!SDL_IntersectRect(&clip, &screen, &bounded)) return true;
     blitPixels(entry.pixels, src, entry.opaque, target, static_cast<int>(std::floor(dst.x + 0.5f)),
-               static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY);
+               static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY,
+               scratch);
+    return true;
+  }
+
+  // Fills through fillPixels on the offscreen target; false leaves it to SDL.
+  bool fillDirect(const SDL_FRect& area, Color3B color, std::uint8_t opacity) {
+    if (!target) return false;
+    SDL_RenderFlush(sdl);
+    SDL_Rect rect;
+    rect.x = static_cast<int>(std::floor(area.x + 0.5f));
+    rect.y = static_cast<int>(std::floor(area.y + 0.5f));
+    rect.w = static_cast<int>(std::floor(area.x + area.w + 0.5f)) - rect.x;
+    rect.h = static_cast<int>(std::floor(area.y + area.h + 0.5f)) - rect.y;
+    SDL_Rect bounds = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
+    const SDL_Rect screen{0, 0, width, height};
+    SDL_Rect shown;
+    if (!SDL_IntersectRect(&bounds, &screen, &bounds)) return true;
+    if (!SDL_IntersectRect(&rect, &bounds, &shown)) return true;
+    fillPixels(target, shown, color, opacity);
     return true;
   }
 
@@ -379,10 +437,8 @@ void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t 
   }
 }
 
-}  // namespace
-
-void Renderer::renderFrame() {
-  Impl& impl = *impl_;
+// Clears and draws the director's current state, darkening last.
+void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   ++impl.frame;
   impl.updateOutputSize();
   impl.updateMapping();
@@ -394,15 +450,43 @@ void Renderer::renderFrame() {
   SDL_RenderClear(impl.sdl);
 
   const Director& director = Director::getInstance();
-  if (Scene* scene = director.sceneToDraw()) drawTree(*this, impl, scene, 0);
+  if (Scene* scene = director.sceneToDraw()) drawTree(renderer, impl, scene, 0);
 
-  SDL_RenderSetClipRect(impl.sdl, nullptr);
   impl.clips.clear();
+  impl.clippedAway = false;
+  SDL_RenderSetClipRect(impl.sdl, nullptr);
   if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
-    SDL_SetRenderDrawBlendMode(impl.sdl, dark == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, dark);
-    SDL_RenderFillRect(impl.sdl, nullptr);
+    const SDL_FRect all{0.f, 0.f, static_cast<float>(impl.width), static_cast<float>(impl.height)};
+    if (!impl.fillDirect(all, Color3B::BLACK, dark)) {
+      SDL_SetRenderDrawBlendMode(impl.sdl, dark == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, dark);
+      SDL_RenderFillRect(impl.sdl, nullptr);
+    }
   }
+  SDL_RenderFlush(impl.sdl);
+}
+
+// Window mode: the back buffer is gone after present, so the frame is drawn
+// again and read back before anything is shown.
+SDL_Surface* capturedFrame(Renderer& renderer, Renderer::Impl& impl) {
+  if (!impl.window) return impl.target;
+  if (impl.capture) return impl.capture;
+  drawFrame(renderer, impl);
+  impl.capture = SDL_CreateRGBSurfaceWithFormat(0, impl.width, impl.height, 32, kTargetFormat);
+  if (!impl.capture) return nullptr;
+  if (SDL_RenderReadPixels(impl.sdl, nullptr, kTargetFormat, impl.capture->pixels,
+                           impl.capture->pitch) != 0) {
+    SDL_FreeSurface(impl.capture);
+    impl.capture = nullptr;
+  }
+  return impl.capture;
+}
+
+}  // namespace
+
+void Renderer::renderFrame() {
+  Impl& impl = *impl_;
+  drawFrame(*this, impl);
   if (impl.window) {
     if (impl.capture) {
       SDL_FreeSurface(impl.capture);
@@ -414,47 +498,15 @@ void Renderer::renderFrame() {
 }
 
 bool Renderer::savePng(const std::string& path) {
-  Impl& impl = *impl_;
-  SDL_Surface* surface = impl.target;
-  if (impl.window) {
-    // The back buffer is gone after present: draw the frame again and read it
-    // back before anything is shown.
-    if (!impl.capture) {
-      ++impl.frame;
-      impl.updateOutputSize();
-      impl.updateMapping();
-      SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
-      SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
-      SDL_RenderClear(impl.sdl);
-      const Director& director = Director::getInstance();
-      if (Scene* scene = director.sceneToDraw()) drawTree(*this, impl, scene, 0);
-      SDL_RenderSetClipRect(impl.sdl, nullptr);
-      impl.clips.clear();
-      if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
-        SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_BLEND);
-        SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, dark);
-        SDL_RenderFillRect(impl.sdl, nullptr);
-      }
-      impl.capture = SDL_CreateRGBSurfaceWithFormat(0, impl.width, impl.height, 32, kTargetFormat);
-      if (!impl.capture) return false;
-      if (SDL_RenderReadPixels(impl.sdl, nullptr, kTargetFormat, impl.capture->pixels,
-                               impl.capture->pitch) != 0) {
-        SDL_FreeSurface(impl.capture);
-        impl.capture = nullptr;
-        return false;
-      }
-    }
-    surface = impl.capture;
-  }
-  if (!surface) return false;
-  return IMG_SavePNG(surface, path.c_str()) == 0;
+  SDL_Surface* surface = capturedFrame(*this, *impl_);
+  return surface && IMG_SavePNG(surface, path.c_str()) == 0;
 }
 
 int Renderer::pixelWidth() const { return impl_->width; }
 int Renderer::pixelHeight() const { return impl_->height; }
 
 Color4B Renderer::pixelAt(int x, int y) const {
-  return readPixel(impl_->window ? impl_->capture : impl_->target, x, y);
+  return readPixel(capturedFrame(const_cast<Renderer&>(*this), *impl_), x, y);
 }
 
 void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& size,
@@ -493,6 +545,7 @@ void Renderer::drawSolidRect(const Size& size, const AffineTransform& world, Col
   Impl& impl = *impl_;
   if (opacity == 0 || impl.clippedAway) return;
   const SDL_FRect dst = impl.toPixels(size, world);
+  if (impl.fillDirect(dst, color, opacity)) return;
   SDL_SetRenderDrawBlendMode(impl.sdl, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(impl.sdl, color.r, color.g, color.b, opacity);
   SDL_RenderFillRectF(impl.sdl, &dst);

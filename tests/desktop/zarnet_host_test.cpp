@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -93,11 +92,12 @@ TEST_F(ZarnetHostTest, AScriptRunsEveryCommandAndExitsZero) {
   // `texts` prints "x y text" per visible label.
   std::istringstream lines(first.out);
   std::string line, someText;
-  const std::regex format(R"(^-?[0-9.e+-]+ -?[0-9.e+-]+ (.+)$)");
   while (std::getline(lines, line)) {
-    std::smatch m;
-    if (!std::regex_match(line, m, format)) continue;
-    if (someText.empty()) someText = m[1];
+    std::istringstream fields(line);
+    double x = 0, y = 0;
+    std::string text;
+    if (!(fields >> x >> y) || fields.get() != ' ' || !std::getline(fields, text)) continue;
+    if (someText.empty() && !text.empty()) someText = text;
   }
   ASSERT_FALSE(someText.empty()) << "no label lines in:\n" << first.out;
 

@@ -75,6 +75,24 @@ TEST_F(RendererTest, DrawOrderFollowsLocalThenGlobalZ) {
   EXPECT_TRUE(near(at(220.f, 220.f), kRed4)) << "global z 2 over local z";
 }
 
+TEST_F(RendererTest, ScaleAppliesToPicturesAndChildren) {
+  picture("white.png", 20, 20, Color4B::WHITE);
+  Node* holder = Node::create();
+  holder->setScale(2.f);
+  holder->setPosition(100.f, 100.f);
+  Sprite* sprite = Sprite::create("white.png");  // 10 x 10 units, doubled
+  sprite->setAnchorPoint(Vec2());
+  sprite->setColor(kGreen);
+  holder->addChild(sprite);
+  holder->addChild(block(10.f, 0.f, 5.f, 5.f, kRed));  // at (120, 100), 10 x 10
+  scene()->addChild(holder);
+  frames(1);
+  EXPECT_TRUE(near(at(101.f, 119.f), kGreen4)) << at(101.f, 119.f);
+  EXPECT_TRUE(near(at(121.f, 119.f), Color4B::BLACK));
+  EXPECT_TRUE(near(at(129.f, 109.f), kRed4)) << at(129.f, 109.f);
+  EXPECT_TRUE(near(at(131.f, 109.f), Color4B::BLACK));
+}
+
 TEST_F(RendererTest, InvisibleNodesSkipTheirSubtree) {
   Node* hidden = block(50.f, 50.f, 40.f, 40.f, kRed);
   hidden->addChild(block(50.f, 0.f, 40.f, 40.f, kGreen));

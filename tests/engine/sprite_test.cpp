@@ -99,8 +99,30 @@ TEST_F(SpriteTest, DrawsTintOpacityAndFlips) {
   tinted->setColor(Color3B{0, 200, 0});
   faded->setPosition(50.f, 200.f);
   faded->setOpacity(128);
-  for (Sprite* s : {plain, flipped, tinted, faded}) scene()->addChild(s);
+  // Cut by the screen's left edge: the flip still maps the shown part right.
+  Sprite* cut = Sprite::create("halves.png");
+  cut->setPosition(2.f, 100.f);  // spans x -3 to 7
+  cut->setFlippedX(true);
+  // Top half red, bottom half blue; flipped vertically.
+  std::vector<std::uint8_t> bands(20 * 10 * 4);
+  for (int y = 0; y < 10; ++y) {
+    for (int x = 0; x < 20; ++x) {
+      std::uint8_t* p = &bands[(y * 20 + x) * 4];
+      p[0] = y < 5 ? 255 : 0;
+      p[2] = y < 5 ? 0 : 255;
+      p[3] = 255;
+    }
+  }
+  ASSERT_TRUE(testing_support::writePng(assetPath("bands.png"), 20, 10, bands));
+  Sprite* upsideDown = Sprite::create("bands.png");
+  upsideDown->setPosition(150.f, 100.f);
+  upsideDown->setFlippedY(true);
+  for (Sprite* s : {plain, flipped, tinted, faded, cut, upsideDown}) scene()->addChild(s);
   frames(1);
+  EXPECT_TRUE(near(at(0.5f, 100.f), Color4B{0, 0, 255, 255})) << at(0.5f, 100.f);
+  EXPECT_TRUE(near(at(4.f, 100.f), Color4B{255, 0, 0, 255})) << at(4.f, 100.f);
+  EXPECT_TRUE(near(at(150.f, 101.f), Color4B{0, 0, 255, 255})) << at(150.f, 101.f);
+  EXPECT_TRUE(near(at(150.f, 98.5f), Color4B{255, 0, 0, 255})) << at(150.f, 98.5f);
 
   EXPECT_TRUE(near(at(46.f, 500.f), Color4B{255, 0, 0, 255})) << at(46.f, 500.f);
   EXPECT_TRUE(near(at(54.f, 500.f), Color4B{0, 0, 255, 255})) << at(54.f, 500.f);
