@@ -220,7 +220,9 @@ struct Label::Raster {
 };
 
 Label::Label() : raster_(std::make_unique<Raster>()) { setAnchorPoint(Vec2(0.5f, 0.5f)); }
-Label::~Label() = default;
+Label::~Label() {
+  if (raster_->key != 0) releaseTextureKey(raster_->key);
+}
 
 std::uint64_t Label::rasterisations() { return rasterCounter; }
 
@@ -406,6 +408,7 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
   if (r.dirty) {
     r.dirty = false;
     r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
+    if (r.key != 0) releaseTextureKey(r.key);
     r.key = nextTextureKey();
     ++rasterCounter;
     FontCache& fonts = FontCache::instance();

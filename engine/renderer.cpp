@@ -21,8 +21,9 @@ namespace engine {
 
 namespace {
 
-// Textures not drawn for this many frames are dropped from the GPU side; the
-// picture itself stays in the texture cache and is uploaded again on demand.
+// Uploads not drawn for this many frames are dropped (a picture that dies is
+// dropped at once); the picture itself stays in the texture cache and is
+// uploaded again on demand.
 constexpr std::uint64_t kEvictAfterFrames = 600;
 constexpr std::uint64_t kEvictEveryFrames = 60;
 
@@ -162,7 +163,20 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_S
 
 }  // namespace
 
+namespace {
+// Renderers alive now, so a picture that dies can leave all of them at once.
+// Never destroyed: the director, a static too, may let pictures go at exit.
+std::vector<Renderer::Impl*>& liveRenderers() {
+  static auto* list = new std::vector<Renderer::Impl*>();
+  return *list;
+}
+}  // namespace
+
 struct Renderer::Impl {
+  Impl() { liveRenderers().push_back(this); }
+  Impl(const Impl&) = delete;
+  Impl& operator=(const Impl&) = delete;
+
   SDL_Renderer* sdl = nullptr;
   SDL_Surface* target = nullptr;   // offscreen only; owned
   SDL_Window* window = nullptr;    // window mode only; not owned
@@ -184,6 +198,8 @@ struct Renderer::Impl {
   std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
 
   ~Impl() {
+    auto& live = liveRenderers();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     for (auto& [key, entry] : textures) entry.destroy();
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
@@ -372,6 +388,15 @@ Color4B readPixel(const SDL_Surface* surface, int x, int y) {
 }
 
 }  // namespace
+
+void releaseTextureKey(std::uint64_t key) {
+  for (Renderer::Impl* impl : liveRenderers()) {
+    auto found = impl->textures.find(key);
+    if (found == impl->textures.end()) continue;
+    found->second.destroy();
+    impl->textures.erase(found);
+  }
+}
 
 Renderer::Renderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Renderer::~Renderer() = default;
@@ -612,5 +637,7 @@ void Renderer::popClip() {
 }
 
 std::uint64_t Renderer::textureUploads() const { return impl_->uploads; }
+
+std::size_t Renderer::residentTextures() const { return impl_->textures.size(); }
 
 }  // namespace engine

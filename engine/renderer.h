@@ -2,6 +2,7 @@
 // or into a window. Only renderer.cpp and the host include SDL headers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -48,6 +49,8 @@ class Renderer {
 
   // Pictures handed to the GPU side so far (each upload is cached by key).
   std::uint64_t textureUploads() const;
+  // Uploads held now; one goes as soon as its picture or label text does.
+  std::size_t residentTextures() const;
 
   struct Impl;
 

@@ -18,6 +18,7 @@ namespace engine {
 Texture::Texture() : backend_(std::make_unique<Backend>()) {}
 
 Texture::~Texture() {
+  if (backend_->key != 0) releaseTextureKey(backend_->key);
   if (backend_->surface) SDL_FreeSurface(backend_->surface);
 }
 

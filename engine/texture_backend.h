@@ -16,5 +16,7 @@ struct Texture::Backend {
 
 // Unique per loaded picture or raster, never reused within a run.
 std::uint64_t nextTextureKey();
+// The pixels under key are gone: every renderer drops its upload at once.
+void releaseTextureKey(std::uint64_t key);
 
 }  // namespace engine

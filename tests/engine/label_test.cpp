@@ -176,10 +176,12 @@ TEST_F(LabelTest, RasterisesOncePerChangeNotPerFrame) {
   frames(30);
   EXPECT_EQ(Label::rasterisations(), afterFirst);
   EXPECT_EQ(renderer().textureUploads(), uploads);
+  const std::size_t resident = renderer().residentTextures();
   label->setString("Money 101");
   label->setString("Money 102");  // two changes between frames: one raster
   frames(5);
   EXPECT_EQ(Label::rasterisations(), afterFirst + 1);
+  EXPECT_EQ(renderer().residentTextures(), resident);  // the old text's upload is gone
   label->setVisible(false);
   label->setString("Money 103");
   frames(5);  // hidden: nothing to rasterise

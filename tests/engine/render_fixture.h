@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <string>
 
 #include "engine/director.h"

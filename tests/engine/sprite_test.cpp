@@ -46,9 +46,11 @@ TEST_F(SpriteTest, CacheSharesOneTexturePerPathUntilPurgedUnused) {
   director().purgeCachedData();
   EXPECT_EQ(cache.count(), 2u);  // both still shown
 
+  const std::size_t uploads = renderer().residentTextures();
   other->removeFromParent();
   director().purgeCachedData();
   EXPECT_EQ(cache.count(), 1u);
+  EXPECT_EQ(renderer().residentTextures(), uploads - 1);  // its upload went with it
   EXPECT_EQ(cache.getTextureForKey("b.png"), nullptr);
   EXPECT_NE(cache.getTextureForKey("a.png"), nullptr);
 
