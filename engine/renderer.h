@@ -16,18 +16,25 @@ class Texture;
 
 class Renderer {
  public:
-  // Offscreen target of width x height pixels; no display needed.
+  // Offscreen target of width x height pixels; no display needed. nullptr
+  // for an empty size.
   static std::unique_ptr<Renderer> createOffscreen(int width, int height);
-  // Draws into an SDL_Window (passed as void* to keep SDL out of this header).
+  // Draws into an SDL_Window (passed as void* to keep SDL out of this header):
+  // accelerated with vsync when it can, else software; nullptr on failure.
+  // The design resolution is letterboxed into the window's current output size in
+  // pixels every frame (resizes and high-density displays need nothing more).
+  // Destroy it before the window.
   static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
   virtual ~Renderer();
 
   // Renders the director's current state (scenes, transition darkening).
   void renderFrame();
-  bool savePng(const std::string& path);  // the last rendered frame
+  // The last rendered frame (a window's is drawn again and read back).
+  bool savePng(const std::string& path);
   int pixelWidth() const;
   int pixelHeight() const;
-  // RGBA of one pixel of the last frame (tests), origin top-left.
+  // RGBA of one pixel of the last frame (tests), origin top-left; (0, 0, 0, 0)
+  // outside.
   Color4B pixelAt(int x, int y) const;
 
   // Used by nodes' draw(): a textured quad of the node's content rect.
