@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <mutex>
 #include <sstream>
 
 namespace assetgen {
@@ -137,14 +138,26 @@ Sdf intersect(Sdf a, Sdf b) {
 
 }  // namespace sdf
 
+// FreeType's library object is shared: faces may only be opened and closed by
+// one thread at a time (drawing with distinct faces is fine).
+static std::mutex& faceMutex() {
+  static std::mutex m;
+  return m;
+}
+
 Fonts::~Fonts() {
+  std::lock_guard<std::mutex> lock(faceMutex());
   for (auto& f : fonts_) TTF_CloseFont(f.second);
 }
 
 TTF_Font* Fonts::get(int pixelSize) {
   auto it = fonts_.find(pixelSize);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path_.c_str(), pixelSize);
+  TTF_Font* font = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(faceMutex());
+    font = TTF_OpenFont(path_.c_str(), pixelSize);
+  }
   if (!font) std::fprintf(stderr, "asset_gen: cannot open font %s\n", path_.c_str());
   fonts_[pixelSize] = font;
   return font;
