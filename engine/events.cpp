@@ -321,8 +321,17 @@ void EventDispatcher::cancelAllTouches() {
   }
 }
 
-void EventDispatcher::dispatchKeyPressed(KeyCode key) {
+namespace {
+
+// Both key events walk the same listeners; only the callback differs.
+using KeyCallback = std::function<void(KeyCode, Event*)> EventListenerKeyboard::*;
+
+}  // namespace
+
+void EventDispatcher::dispatchKey(KeyCode key, bool released) {
   if (Director::getInstance().isInTransition()) return;
+  const KeyCallback callback =
+      released ? &EventListenerKeyboard::onKeyReleased : &EventListenerKeyboard::onKeyPressed;
   Impl& d = *impl_;
   std::vector<Candidate> nested;
   std::vector<Candidate>& candidates = d.collect(Kind::KEYBOARD, nested);
@@ -332,30 +341,16 @@ void EventDispatcher::dispatchKeyPressed(KeyCode key) {
     auto* l = static_cast<EventListenerKeyboard*>(c.listener);
     if (!l->registered_ || !l->enabled_ || !l->node_) continue;
     event.setCurrentTarget(l->node_);
-    if (l->onKeyPressed) l->onKeyPressed(key, &event);
+    if (l->*callback) (l->*callback)(key, &event);
     if (event.isStopped()) break;
   }
   --d.dispatching;
   d.sweep();
 }
 
-void EventDispatcher::dispatchKeyReleased(KeyCode key) {
-  if (Director::getInstance().isInTransition()) return;
-  Impl& d = *impl_;
-  std::vector<Candidate> nested;
-  std::vector<Candidate>& candidates = d.collect(Kind::KEYBOARD, nested);
-  Event event(Event::Type::KEYBOARD);
-  ++d.dispatching;
-  for (const Candidate& c : candidates) {
-    auto* l = static_cast<EventListenerKeyboard*>(c.listener);
-    if (!l->registered_ || !l->enabled_ || !l->node_) continue;
-    event.setCurrentTarget(l->node_);
-    if (l->onKeyReleased) l->onKeyReleased(key, &event);
-    if (event.isStopped()) break;
-  }
-  --d.dispatching;
-  d.sweep();
-}
+void EventDispatcher::dispatchKeyPressed(KeyCode key) { dispatchKey(key, false); }
+
+void EventDispatcher::dispatchKeyReleased(KeyCode key) { dispatchKey(key, true); }
 
 void EventDispatcher::dispatchScroll(Vec2 location, float dy) {
   if (Director::getInstance().isInTransition()) return;

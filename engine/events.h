@@ -136,6 +136,7 @@ class EventDispatcher {
   void cancelAllTouches();
 
  private:
+  void dispatchKey(KeyCode key, bool released);
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };
