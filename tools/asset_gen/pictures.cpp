@@ -770,8 +770,9 @@ bool kindArrow(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::
            {w * 0.32f, h * 0.45f}};
   } else {
     // A slim shaft, so that the button captions it passes over stay readable.
-    pts = {{2, h * 0.38f}, {w * 0.74f, h * 0.38f}, {w * 0.74f, h * 0.08f}, {w - 2, h * 0.5f},
-           {w * 0.74f, h * 0.92f}, {w * 0.74f, h * 0.62f}, {2, h * 0.62f}};
+    pts = {{2, h * 0.38f},    {w * 0.74f, h * 0.38f}, {w * 0.74f, h * 0.08f},
+           {w - 2, h * 0.5f}, {w * 0.74f, h * 0.92f}, {w * 0.74f, h * 0.62f},
+           {2, h * 0.62f}};
   }
   Sdf a = sdf::polygon(pts);
   c.fill(a, fill);
