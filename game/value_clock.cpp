@@ -1,4 +1,5 @@
 // Wall-clock rules: offline earnings, stamina, notifications, boosts and locks.
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -89,7 +90,8 @@ int ValueManager::getNotificationDelay(int kind) {
     unsigned long long const money = getValueULongLong("current_money_key");
     unsigned long long const rate = getMoneyRate();
     if (money > price || rate == 0) return -1;
-    double const wait = static_cast<double>(price - money) / static_cast<double>(rate);
+    // Whole seconds first: a wait of 3600.5 s still fits the hour.
+    double const wait = std::trunc(static_cast<double>(price - money) / static_cast<double>(rate));
     if (wait > static_cast<double>(kMaxOfflineSeconds)) return -1;
     return static_cast<int>(wait);
   }

@@ -227,6 +227,21 @@ TEST_F(ValueTest, ActionNotificationWaitsUntilTheNextActionIsAffordable) {
     VM::setValueULongLong("current_money_key", c.money);
     EXPECT_EQ(VM::getNotificationDelay(1), c.delay) << c.owned.size() << "/" << c.money;
   }
+  // The wait is cut to whole seconds before the one-hour test: 3600.5 s fits.
+  for (int id = 1; id <= 13; ++id) VM::setActionCount(id, 1);
+  VM::setActionCount(14, 0);
+  unsigned long long const rate = VM::getMoneyRate();
+  ASSERT_EQ(rate % 2, 1u);
+  unsigned long long const price = VM::getActionCost(14);
+  struct Wait {
+    unsigned long long gap;
+    int delay;
+  };
+  Wait const waits[] = {{3600 * rate + rate / 2, 3600}, {3601 * rate - 1, 3600}, {3601 * rate, -1}};
+  for (Wait const& w : waits) {
+    VM::setValueULongLong("current_money_key", price - w.gap);
+    EXPECT_EQ(VM::getNotificationDelay(1), w.delay) << w.gap;
+  }
   // Money 140 of a price 240 at 3 per second: 100 / 3 s.
   for (int id = 1; id <= VM::kActionCount; ++id) VM::setActionCount(id, 0);
   VM::setActionCount(1, 3);

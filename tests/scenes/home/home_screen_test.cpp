@@ -1,8 +1,12 @@
 // Building the home screen: first start, header, tabs and field pictures.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <ostream>
 
+#include "engine/application.h"
+#include "engine/director.h"
 #include "engine/settings.h"
 #include "tests/scenes/home/home_fixture.h"
 
@@ -127,6 +131,91 @@ INSTANTIATE_TEST_SUITE_P(Actions, FieldPictureTest,
                                            FieldCase{11, 11, 3}, FieldCase{14, 14, 3}),
                          [](const auto& info) {
                            return "Action" + std::to_string(info.param.ownedAction);
+                         });
+
+// The label whose anchor sits at (x, y) on the canvas.
+engine::Label* labelAnchoredAt(float x, float y) {
+  engine::Label* found = nullptr;
+  std::function<void(engine::Node*)> visit = [&](engine::Node* node) {
+    if (auto* label = dynamic_cast<engine::Label*>(node)) {
+      const engine::Size size = label->getContentSize();
+      const engine::Vec2 anchor = label->getAnchorPoint();
+      const engine::Vec2 at =
+          label->convertToWorldSpace(engine::Vec2(anchor.x * size.width, anchor.y * size.height));
+      if (std::abs(at.x - x) < 0.01f && std::abs(at.y - y) < 0.01f) found = label;
+    }
+    for (engine::Node* child : node->getChildren()) visit(child);
+  };
+  visit(engine::Director::getInstance().getRunningScene());
+  return found;
+}
+
+TEST_F(HomeScreenTest, TabCaptionsSitOnTheTabsWithTheirOutlines) {
+  returningPlayer(0);
+  openHome();
+  struct Caption {
+    const char* key;  // nullptr: the stamina clock
+    engine::Vec2 anchor, position;
+    engine::Color4B outline;
+  };
+  const Caption captions[] = {
+      {"ACTION", {0.5f, 0}, {43, 13}, {10, 94, 67, 255}},
+      {nullptr, {0.5f, 0.5f}, {121, 49}, {104, 90, 8, 255}},
+      {"RECOVERY_ALL", {0.5f, 0.5f}, {121, 37}, {104, 90, 8, 255}},
+      {"PLAY", {0.5f, 0}, {121, 13}, {104, 90, 8, 255}},
+      {"BUTTON_ACHIEVEMENT", {0.5f, 0.5f}, {320 - 121, 23}, {0, 91, 158, 255}},
+      {"HISTORY", {0.5f, 0}, {320 - 43, 13}, {166, 44, 116, 255}},
+  };
+  for (const Caption& c : captions) {
+    const std::string text = c.key ? L(c.key) : ValueManager::getStrRecoveryAllTime();
+    engine::Label* label = labelAnchoredAt(c.position.x, c.position.y);
+    ASSERT_NE(label, nullptr) << text;
+    EXPECT_EQ(label->getString(), text);
+    EXPECT_EQ(label->getAnchorPoint(), c.anchor) << text;
+    EXPECT_EQ(label->getOutlineColor(), c.outline) << text;
+    EXPECT_EQ(label->getOutlineWidth(), 2) << text;
+    EXPECT_EQ(label->getTextColor(), engine::Color4B::WHITE) << text;
+    EXPECT_EQ(label->getHorizontalAlignment(), engine::TextHAlignment::CENTER) << text;
+    EXPECT_EQ(label->getSystemFontName(), ValueManager::getSystemFont()) << text;
+    if (std::string(c.key ? c.key : "") != "BUTTON_ACHIEVEMENT") {
+      EXPECT_EQ(label->getSystemFontSize(), 11) << text;
+    }
+  }
+}
+
+struct LanguageCase {
+  const char* code;
+  float achievementSize;
+};
+
+// Stable test names under ctest (the default prints padding bytes).
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.code; }
+
+class AchievementCaptionTest : public HomeFixture,
+                               public ::testing::WithParamInterface<LanguageCase> {};
+
+// The long caption is set smaller except in the scripts of the second font.
+TEST_P(AchievementCaptionTest, SizeFollowsTheLanguage) {
+  engine::PlatformConfig config;
+  config.language = GetParam().code;
+  engine::setPlatformConfig(config);
+  returningPlayer();
+  openHome();
+  engine::Label* caption = labelAnchoredAt(320 - 121, 23);
+  ASSERT_NE(caption, nullptr);
+  EXPECT_EQ(caption->getSystemFontSize(), GetParam().achievementSize);
+  EXPECT_EQ(caption->getSystemFontName(), ValueManager::getSystemFont());
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AchievementCaptionTest,
+                         ::testing::Values(LanguageCase{"en", 9}, LanguageCase{"ja", 9},
+                                           LanguageCase{"es", 9}, LanguageCase{"ko", 11},
+                                           LanguageCase{"zh", 11}, LanguageCase{"zh-Hant", 11},
+                                           LanguageCase{"zh-Hans", 11}),
+                         [](const auto& info) {
+                           std::string name = info.param.code;
+                           std::erase(name, '-');
+                           return name;
                          });
 
 }  // namespace

@@ -1,6 +1,9 @@
 // The story player's endings, timings and music, through the real engine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "scenes/home/home_scene.h"
 #include "tests/scenes/story/story_fixture.h"
 
@@ -190,6 +193,86 @@ TEST_F(StorySceneTest, BackKeyDoesNothingAndEveryTapClicks) {
   tapStory(2);
   EXPECT_EQ(effects(), (std::vector<std::string>(2, "se/click.mp3")));
   EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_1_3"));
+}
+
+TEST_F(StorySceneTest, BuildPlacesEveryNodeInDrawingOrder) {
+  pushChapter(3, /*firstShowing=*/true);
+  const engine::Vec2 centre(kWidth / 2, kHeight / 2);
+  struct Placement {
+    const char* name;
+    engine::Vec2 anchor, position;
+    std::uint8_t opacity;
+  };
+  const Placement kPlacements[] = {
+      {"StoryBackground", {0.5f, 0.5f}, centre, 255},
+      {"StoryChara", {0, 0}, {0, 0}, 255},
+      {"storyCutIllust", {0.5f, 0.5f}, centre, 255},
+      {"StoryCharaName", {0, 0}, {10, kHeight - 449}, 255},
+      {"StoryMainLabel", {0, 1}, {10, kHeight - 460}, 255},
+      {"storyFadeCover", {0.5f, 0.5f}, centre, 0},
+      {"StoryUnlockImageAction", {0.5f, 0.5f}, {kWidth / 2, kHeight / 2 + 20}, 0},
+      {"StoryUnlockImagePlay", {0.5f, 0.5f}, {kWidth / 2, kHeight / 2 + 50}, 0},
+      {"StoryUnlockLabel", {0, 1}, {10, kHeight - 380}, 0},
+  };
+  engine::Node* layer = driver().findNode("StoryBackground")->getParent();
+  const auto& children = layer->getChildren();
+  auto indexOf = [&children](engine::Node* node) {
+    return std::find(children.begin(), children.end(), node) - children.begin();
+  };
+  std::ptrdiff_t previous = -1;
+  for (const auto& p : kPlacements) {
+    SCOPED_TRACE(p.name);
+    engine::Node* node = driver().findNode(p.name);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getParent(), layer);
+    EXPECT_EQ(node->getAnchorPoint(), p.anchor);
+    EXPECT_EQ(node->getPosition(), p.position);
+    EXPECT_EQ(node->getOpacity(), p.opacity);
+    EXPECT_GT(indexOf(node), previous);
+    previous = indexOf(node);
+  }
+
+  // The two buttons sit between the cut illustration and the speaker name.
+  const auto cut = indexOf(driver().findNode("storyCutIllust"));
+  const auto name = indexOf(driver().findNode("StoryCharaName"));
+  EXPECT_EQ(name - cut, 3);
+
+  auto* speaker = label("StoryCharaName");
+  auto* page = label("StoryMainLabel");
+  auto* unlock = label("StoryUnlockLabel");
+  EXPECT_EQ(speaker->getSystemFontSize(), 14);
+  EXPECT_EQ(page->getSystemFontSize(), 14);
+  EXPECT_EQ(unlock->getSystemFontSize(), 14);
+  EXPECT_EQ(speaker->getTextColor(), engine::Color4B::BLACK);
+  EXPECT_EQ(page->getTextColor(), engine::Color4B::BLACK);
+  EXPECT_EQ(unlock->getTextColor(), engine::Color4B::WHITE);
+  EXPECT_EQ(speaker->getHorizontalAlignment(), engine::TextHAlignment::LEFT);
+  EXPECT_EQ(page->getHorizontalAlignment(), engine::TextHAlignment::LEFT);
+  EXPECT_EQ(unlock->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+  EXPECT_EQ(page->getWidth(), 290);
+  EXPECT_EQ(unlock->getWidth(), 300);
+
+  auto* cover = sprite("storyFadeCover");
+  EXPECT_EQ(cover->getColor(), engine::Color3B::BLACK);
+  EXPECT_EQ(cover->getContentSize(), engine::Size(320, 700));
+}
+
+TEST_F(StorySceneTest, Chapter15WhiteCoverIsFullAndOpaqueBelowTheButtons) {
+  pushChapter(15, /*firstShowing=*/false);
+  auto* cover = sprite("story15FadeCover");
+  ASSERT_NE(cover, nullptr);
+  EXPECT_EQ(cover->getColor(), engine::Color3B::WHITE);
+  EXPECT_EQ(cover->getContentSize(), engine::Size(320, 700));
+  EXPECT_EQ(cover->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(cover->getPosition(), engine::Vec2(kWidth / 2, kHeight / 2));
+  const auto& children = cover->getParent()->getChildren();
+  auto indexOf = [&children](engine::Node* node) {
+    return std::find(children.begin(), children.end(), node) - children.begin();
+  };
+  EXPECT_EQ(indexOf(cover), indexOf(driver().findNode("storyCutIllust")) + 1);
+  // A tap under the cover still reaches the speech bubble.
+  tapStory();
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_15_2"));
 }
 
 }  // namespace

@@ -80,8 +80,21 @@ TEST_F(TitleSceneTest, BuildAppliesMusicDefaultAndResetsTheOpeningKeys) {
   EXPECT_EQ(label->getString(), text("opening_0"));
   EXPECT_EQ(label->getOpacity(), 0);
   EXPECT_EQ(label->getPosition(), engine::Vec2(160, 284 + 80));
-  wait(1.5);
+  EXPECT_EQ(label->getAnchorPoint(), engine::Vec2(0.5f, 0.5f));
+  EXPECT_EQ(label->getSystemFontName(), "GenShinGothic-Bold");
+  EXPECT_EQ(label->getSystemFontSize(), 14);
+  EXPECT_EQ(label->getWidth(), 280);
+  EXPECT_EQ(label->getHorizontalAlignment(), engine::TextHAlignment::CENTER);
+  wait(0.55);
+  EXPECT_EQ(label->getOpacity(), 0);
+  wait(0.95);  // 1.5 s
   EXPECT_EQ(label->getOpacity(), 255);
+
+  // The whole opening picture is the tap area, up to its far corner.
+  driver().tap(318, 566);
+  driver().stepFrames(1);
+  wait(1.8);
+  EXPECT_EQ(progress(), 1);
 }
 
 TEST_F(TitleSceneTest, TapsOnlyClickWhileATextIsChanging) {
