@@ -125,6 +125,18 @@ TEST_F(ScrollViewTest, RowsOutsideTheWindowStillTakeTouchesAndTheViewDoesNotSwal
   EXPECT_EQ(seen, 1);
 }
 
+// A drag is over when its touch ends: a later tap on a row outside the window,
+// where the view itself takes no touch, is a press again.
+TEST_F(ScrollViewTest, AFinishedDragDoesNotBlockALaterTapOutsideTheWindow) {
+  row(175, "hidden");
+  driver().drag(100, 60, 100, 120, 0.1);
+  ASSERT_TRUE(view->isDragging());
+  view->setContentOffset(Vec2(0, 100));  // the row at screen y 295, above the window
+  driver().tap(100, 295);
+  EXPECT_FALSE(view->isDragging());
+  EXPECT_EQ(pressed, (std::vector<std::string>{"hidden"}));
+}
+
 TEST_F(ScrollViewTest, DelegateHearsEveryOffsetChange) {
   struct Counter : ScrollViewDelegate {
     int scrolls = 0;

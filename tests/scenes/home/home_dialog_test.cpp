@@ -172,5 +172,83 @@ INSTANTIATE_TEST_SUITE_P(Tabs, LeaveTabTest,
                                                      "HistoryScene"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+engine::MenuItemSprite* itemOf(engine::Menu* menu) {
+  return dynamic_cast<engine::MenuItemSprite*>(menu->getChildren().front());
+}
+
+bool pressedTinted(engine::Menu* menu) {
+  return itemOf(menu)->getSelectedImage()->getColor() == engine::Color3B{180, 180, 180};
+}
+
+// Presses the centre of the menu's one item.
+void press(engine::HeadlessDriver& driver, engine::Menu* menu) {
+  engine::MenuItemSprite* item = itemOf(menu);
+  const engine::Size size = item->getContentSize();
+  const engine::Vec2 at = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+  driver.tap(at.x, at.y);
+}
+
+TEST_F(HomeDialogTest, ButtonKindsChooseTintAndHandler) {
+  returningPlayer();
+  openHome();
+  openDialog();
+  EXPECT_EQ(home()->createButton("no/such_picture.png", "home/button_of.png", 0, 0, 0, 0, 1),
+            nullptr);
+
+  // Kind 0: plain, no handler; kind 7 (its handler is not in this build):
+  // tinted, no handler. Neither closes the dialog.
+  for (int kind : {0, 7}) {
+    engine::Menu* button =
+        home()->createButton("home/button_of.png", "home/button_of.png", 0, 0, 100, 300, kind);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(pressedTinted(button), kind != 0) << kind;
+    homeState.spriteDetail->addChild(button);
+    press(driver(), button);
+    EXPECT_NE(homeState.spriteDetail, nullptr) << kind;
+    button->removeFromParent();
+  }
+  EXPECT_TRUE(effectsPlayed().empty());
+
+  // Kind 1 is the close button, anchored and placed as asked.
+  engine::Menu* close =
+      home()->createButton("home/button_of.png", "home/button_of.png", 1, 0, 250, 300, 1);
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(pressedTinted(close));
+  EXPECT_EQ(close->getPosition(), engine::Vec2(250, 300));
+  EXPECT_EQ(itemOf(close)->getAnchorPoint(), engine::Vec2(1, 0));
+  homeState.spriteDetail->addChild(close);
+  press(driver(), close);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(effectsPlayed(), std::vector<std::string>{"se/cancel.mp3"});
+}
+
+TEST_F(HomeDialogTest, TabsAreAlwaysTintedAndThePlayTabKeepsItsSprites) {
+  returningPlayer(2);
+  openHome();
+  for (engine::Menu* tab :
+       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory}) {
+    EXPECT_TRUE(pressedTinted(tab));
+  }
+  EXPECT_EQ(itemOf(homeState.tabPlay)->getNormalImage(), homeState.normalButtonTabPlay);
+  EXPECT_EQ(itemOf(homeState.tabPlay)->getSelectedImage(), homeState.selectedButtonTabPlay);
+  EXPECT_TRUE(homeState.normalButtonTabPlay->getTexture()->path().ends_with("tab_play_2.png"));
+}
+
+TEST_F(HomeDialogTest, SwitchedOffTabsIgnorePressesUntilTheDialogCloses) {
+  std::vector<std::string> lines;
+  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
+  returningPlayer();
+  openHome();
+  openDialog();
+  press(driver(), homeState.tabHistory);
+  EXPECT_TRUE(lines.empty());
+
+  driver().pressBack();
+  press(driver(), homeState.tabHistory);
+  engine::setLogSink(nullptr);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("HistoryScene"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace home_testing
