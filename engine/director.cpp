@@ -119,8 +119,9 @@ struct Director::Impl {
           break;
         }
         Scene* leaving = stack.back();
-        if (leaving == incoming) {
-          incoming->release();
+        if (leaving == incoming ||
+            std::find(stack.begin(), stack.end(), incoming) != stack.end()) {
+          incoming->release();  // a covered scene cannot also be the top one
           break;
         }
         stack.back() = incoming;

@@ -278,7 +278,8 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
   ++d.dispatching;
   for (std::size_t i = 0; i < candidates.size(); ++i) {
     auto* l = static_cast<EventListenerTouchOneByOne*>(candidates[i].listener);
-    if (!l->registered_ || !l->enabled_ || !l->node_) continue;  // removed by an earlier one
+    // An earlier handler may have removed, paused or covered this one's node.
+    if (!l->registered_ || !l->enabled_ || !l->node_ || !l->node_->isActive()) continue;
     event.setCurrentTarget(l->node_);
     const bool claimed = l->onTouchBegan ? l->onTouchBegan(&state->touch, &event) : false;
     if (claimed && l->registered_) {
@@ -339,7 +340,7 @@ void EventDispatcher::dispatchKey(KeyCode key, bool released) {
   ++d.dispatching;
   for (const Candidate& c : candidates) {
     auto* l = static_cast<EventListenerKeyboard*>(c.listener);
-    if (!l->registered_ || !l->enabled_ || !l->node_) continue;
+    if (!l->registered_ || !l->enabled_ || !l->node_ || !l->node_->isActive()) continue;
     event.setCurrentTarget(l->node_);
     if (l->*callback) (l->*callback)(key, &event);
     if (event.isStopped()) break;
@@ -361,7 +362,7 @@ void EventDispatcher::dispatchScroll(Vec2 location, float dy) {
   ++d.dispatching;
   for (const Candidate& c : candidates) {
     auto* l = static_cast<EventListenerMouse*>(c.listener);
-    if (!l->registered_ || !l->enabled_ || !l->node_) continue;
+    if (!l->registered_ || !l->enabled_ || !l->node_ || !l->node_->isActive()) continue;
     event.setCurrentTarget(l->node_);
     if (l->onScroll) l->onScroll(location, dy, &event);
     if (event.isStopped()) break;

@@ -111,9 +111,10 @@ bool ScrollView::containsWorldPoint(Vec2 worldPoint) const {
 }
 
 bool ScrollView::onTouchBegan(Vec2 location) {
+  // Every new touch ends the last drag, also one this view does not take.
+  dragging_ = false;
   if (!isVisibleInTree() || !containsWorldPoint(location)) return false;
   touching_ = true;
-  dragging_ = false;
   animating_ = false;
   velocity_ = Vec2();
   touchStart_ = location;

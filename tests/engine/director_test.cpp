@@ -135,6 +135,31 @@ TEST_F(DirectorTest, TwoPopsFromOneSceneOnlyPopOnce) {
   EXPECT_EQ(director().sceneStackSize(), 2u);
 }
 
+// Replacing the top with a scene the stack already holds would list it twice,
+// and a later pop would retire it while it still lies below: refused, as a
+// push of it is.
+TEST_F(DirectorTest, ReplacingWithACoveredSceneIsRefused) {
+  ProbeScene* home = ProbeScene::create();
+  director().runWithScene(home);
+  frames(1);
+  ProbeScene* top = ProbeScene::create(&gone[0]);
+  director().pushScene(top);
+  frames(1);
+  director().replaceScene(home);
+  frames(1);
+  EXPECT_EQ(director().sceneStackSize(), 2u);
+  EXPECT_EQ(director().getRunningScene(), top);
+  EXPECT_FALSE(gone[0]);
+
+  director().popScene();
+  frames(1);
+  ASSERT_EQ(director().getRunningScene(), home);
+  EXPECT_TRUE(home->isRunning());
+  const int ticks = home->ticks;
+  frames(2);
+  EXPECT_EQ(home->ticks, ticks + 2);
+}
+
 TEST_F(DirectorTest, FadeDarkensOutgoingThenLightensIncoming) {
   ProbeScene* old = ProbeScene::create(&gone[0]);
   director().runWithScene(old);

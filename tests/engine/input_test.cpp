@@ -94,6 +94,37 @@ TEST_F(InputTest, InactiveNodesHearNothing) {
   EXPECT_TRUE(log.empty());
 }
 
+// A node an earlier listener takes out of the scene (kept alive elsewhere) is
+// no longer running, so it hears nothing more of that event.
+TEST_F(InputTest, ANodeTakenOutByAnEarlierListenerHearsNothingMore) {
+  RefPtr<Node> below = add(scene());
+  Node* top = add(scene());
+  listen(below.get(), "below", true, false);
+  auto* l = EventListenerTouchOneByOne::create();
+  l->onTouchBegan = [&](Touch*, Event*) {
+    log.push_back("top:began");
+    below->removeFromParent();
+    return false;
+  };
+  dispatcher().addEventListenerWithSceneGraphPriority(l, top);
+  driver().tap(1, 1);
+  EXPECT_EQ(log, (std::vector<std::string>{"top:began"}));
+
+  log.clear();
+  scene()->addChild(below.get(), -1);
+  auto* keys = EventListenerKeyboard::create();
+  keys->onKeyReleased = [&](KeyCode, Event*) { log.push_back("below:back"); };
+  dispatcher().addEventListenerWithSceneGraphPriority(keys, below.get());
+  auto* topKeys = EventListenerKeyboard::create();
+  topKeys->onKeyReleased = [&](KeyCode, Event*) {
+    log.push_back("top:back");
+    below->removeFromParent();
+  };
+  dispatcher().addEventListenerWithSceneGraphPriority(topKeys, top);
+  driver().pressBack();
+  EXPECT_EQ(log, (std::vector<std::string>{"top:back"}));
+}
+
 TEST_F(InputTest, RemovingEveryListenerWhileDispatching) {
   Node* a = add(scene());
   Node* b = add(scene());

@@ -275,5 +275,41 @@ TEST_F(StorySceneTest, Chapter15WhiteCoverIsFullAndOpaqueBelowTheButtons) {
   EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_15_2"));
 }
 
+TEST_F(StorySceneTest, Chapter14ReplayPopsAfterTwoSecondsWithTheDefaultMusic) {
+  pushChapter(14, /*firstShowing=*/false);
+  tapStory(31);  // phases 2..32
+  const double ending = driver().now();
+  EXPECT_PRED2(endsWith, musicPlaying(), kEndingMusic);
+  wait(2.1 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  EXPECT_EQ(countEffect("se/jingle.mp3"), 0);
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  EXPECT_PRED2(endsWith, musicPlaying(), kDefaultMusic);
+}
+
+TEST_F(StorySceneTest, Chapter15TapDuringTheEndingRestartsTheFadeButLeavesOnce) {
+  pushChapter(15, /*firstShowing=*/false);
+  tapStory(14);  // phases 2..15
+  const double ending = driver().now();
+  wait(2.0);
+  const auto halfway = sprite("storyFadeCover")->getOpacity();
+  EXPECT_GT(halfway, 0);
+  tapStory();  // the last phase again
+  wait(0.1);
+  EXPECT_LE(sprite("storyFadeCover")->getOpacity(), halfway);
+  wait(3.4 - (driver().now() - ending));
+  EXPECT_FALSE(backOnBase());
+  wait(0.2);
+  EXPECT_TRUE(backOnBase());
+  wait(2.5);  // past the second leaving
+  EXPECT_TRUE(backOnBase());
+  EXPECT_EQ(sceneCount(), 1u);
+
+  pushChapter(1, /*firstShowing=*/false);
+  tapStory();
+  EXPECT_EQ(label("StoryMainLabel")->getString(), text("story_1_2"));
+}
+
 }  // namespace
 }  // namespace testing_support
