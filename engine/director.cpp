@@ -119,8 +119,7 @@ struct Director::Impl {
           break;
         }
         Scene* leaving = stack.back();
-        if (leaving == incoming ||
-            std::find(stack.begin(), stack.end(), incoming) != stack.end()) {
+        if (leaving == incoming || std::find(stack.begin(), stack.end(), incoming) != stack.end()) {
           incoming->release();  // a covered scene cannot also be the top one
           break;
         }

@@ -212,7 +212,9 @@ struct Settings::Impl {
     bool found = false;
     if (sqlite3_step(getStmt) == SQLITE_ROW && sqlite3_column_int(getStmt, 0) == int(kind)) {
       const unsigned char* text = sqlite3_column_text(getStmt, 1);
-      value = text ? reinterpret_cast<const char*>(text) : "";
+      // By length: a string value may hold NUL bytes.
+      value.assign(text ? reinterpret_cast<const char*>(text) : "",
+                   static_cast<std::size_t>(sqlite3_column_bytes(getStmt, 1)));
       found = true;
     }
     sqlite3_reset(getStmt);
@@ -363,7 +365,8 @@ std::vector<Settings::Entry> Settings::dump() {
     if (kind < 0 || kind > int(Kind::STRING)) continue;  // not a kind we write
     e.kind = Kind(kind);
     const unsigned char* text = sqlite3_column_text(s, 2);
-    e.value = text ? reinterpret_cast<const char*>(text) : "";
+    e.value.assign(text ? reinterpret_cast<const char*>(text) : "",
+                   static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
     entries.push_back(std::move(e));
   }
   sqlite3_reset(s);

@@ -66,6 +66,8 @@ TEST_F(SettingsTest, ValuesSurviveReopenAndReadDefaultsWhenAbsentOrOfAnotherKind
   store().setIntegerForKey("j", 2147483647);
   store().setStringForKey("s", "18446744073709551615");
   store().setStringForKey("empty", "");
+  const std::string withNul("a\0b", 3);  // a string is every byte it holds
+  store().setStringForKey("nul", withNul);
   store().close();
   EXPECT_FALSE(store().hasKey("b")) << "after close the store is a fresh memory one";
 
@@ -75,6 +77,7 @@ TEST_F(SettingsTest, ValuesSurviveReopenAndReadDefaultsWhenAbsentOrOfAnotherKind
   EXPECT_EQ(store().getIntegerForKey("j"), 2147483647);
   EXPECT_EQ(store().getStringForKey("s"), "18446744073709551615");
   EXPECT_EQ(store().getStringForKey("empty", "dflt"), "") << "an empty string is a value";
+  EXPECT_EQ(store().getStringForKey("nul"), withNul);
 
   EXPECT_FALSE(store().getBoolForKey("absent"));
   EXPECT_TRUE(store().getBoolForKey("absent", true));
