@@ -302,38 +302,31 @@ void StoryScene::onClickCloseButton(engine::Ref*) {
     return;
   }
 
-  auto* actionImage = StoryUnlockImageAction;
-  auto* playImage = StoryUnlockImagePlay;
   auto* label = StoryUnlockLabel;
   const int chapter = storyId;
-  std::vector<engine::FiniteTimeAction*> steps = {
-      delay(2.4f),
-      call([actionImage, label] {
-        AudioManager::playSE("se/jingle.mp3");
-        showAtOnce(actionImage);
-        showAtOnce(label);
-      }),
-      delay(1.6f),  // 4.0
-      call([actionImage, label] {
-        fadeOut(actionImage, 0.8f);
-        fadeOut(label, 0.8f);
-      }),
-      delay(1.0f),  // 5.0
-      call([label, chapter] {
-        label->setString(text("story_unlock_play_" + std::to_string(chapter + 1)));
-      }),
-      delay(0.4f),  // 5.4
-      call([playImage, label] {
-        AudioManager::playSE("se/jingle.mp3");
-        showAtOnce(playImage);
-        showAtOnce(label);
-      }),
-      delay(1.6f),  // 7.0
-      call([playImage, label] {
-        fadeOut(playImage, 0.8f);
-        fadeOut(label, 0.8f);
-      }),
+  // One unlocked picture and the text: jingle, shown at once, faded after 1.6 s.
+  auto unveil = [label](engine::Sprite* image) {
+    return std::vector<engine::FiniteTimeAction*>{
+        call([image, label] {
+          AudioManager::playSE("se/jingle.mp3");
+          showAtOnce(image);
+          showAtOnce(label);
+        }),
+        delay(1.6f),
+        call([image, label] {
+          fadeOut(image, 0.8f);
+          fadeOut(label, 0.8f);
+        }),
+    };
   };
+  std::vector<engine::FiniteTimeAction*> steps = {delay(2.4f)};
+  for (auto* step : unveil(StoryUnlockImageAction)) steps.push_back(step);  // 2.4 .. 4.0
+  steps.push_back(delay(1.0f));                                             // 5.0
+  steps.push_back(call([label, chapter] {
+    label->setString(text("story_unlock_play_" + std::to_string(chapter + 1)));
+  }));
+  steps.push_back(delay(0.4f));                                           // 5.4
+  for (auto* step : unveil(StoryUnlockImagePlay)) steps.push_back(step);  // 5.4 .. 7.0
   if (chapter == kAllAchievementsChapter) {
     const float middle = engine::Director::getInstance().getWinSize().height / 2;
     steps.insert(steps.end(), {
