@@ -59,6 +59,14 @@ std::string escapeNewlines(const std::string& s) {
   return out;
 }
 
+// A label of several lines is expected as `texts` prints it, with "\n".
+bool showsText(const engine::HeadlessDriver& driver, const std::string& text) {
+  for (const auto& label : driver.visibleLabels()) {
+    if (label.text == text || escapeNewlines(label.text) == text) return true;
+  }
+  return false;
+}
+
 // Answers arrive before the next frame, so a script sees the same frames
 // whatever the speed of the network.
 void settleNetwork() { engine::HttpClient::getInstance()->waitUntilAnswered(); }
@@ -174,7 +182,7 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
         std::fflush(stdout);
         break;
       case Op::EXPECT_TEXT:
-        if (!driver.hasText(c.text)) {
+        if (!showsText(driver, c.text)) {
           std::fprintf(stderr, "zarnet: line %d: expected text \"%s\" is not on screen\n", c.line,
                        c.text.c_str());
           return 1;

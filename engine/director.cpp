@@ -251,7 +251,7 @@ void Director::mainLoop(double dt) {
   ++d.frames;
   d.totalTime += dt;
 
-  // 1. scene changes, in the order asked for
+  // 2. scene changes, in the order asked for
   d.advanceFade(dt);
   if (!d.pending.empty()) {
     d.dispatcher.cancelAllTouches();
@@ -265,7 +265,7 @@ void Director::mainLoop(double dt) {
     }
   }
 
-  // 2. input was dispatched by the host just before this call.
+  // (1. input was dispatched by the host just before this call.)
   // 3. actions
   ActionManager::getInstance().tick(static_cast<float>(dt));
   // 4, 5. updates, then timers

@@ -1,10 +1,10 @@
 // The director: runs one scene at a time over a stack of covered scenes, with
 // optional fades through black, and drives the frame loop.
 //
-// One frame (Director::mainLoop), in this order:
-//   1. apply a pending scene change (run / replace / push / pop)
-//   2. input: the host or driver dispatches its queued events just before
-//      calling mainLoop, so they are seen before anything else of the frame
+// One frame, in this order:
+//   1. input: the host or driver dispatches its queued events just before
+//      calling mainLoop, so they reach the scene that ran the frame before
+//   2. (mainLoop from here) apply pending scene changes (run / replace / push / pop)
 //   3. actions of active nodes
 //   4. per-frame updates of active nodes
 //   5. timers of active nodes, in the order they were first armed

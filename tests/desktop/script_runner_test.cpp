@@ -17,6 +17,7 @@
 #include "engine/files.h"
 #include "engine/headless.h"
 #include "engine/http.h"
+#include "engine/label.h"
 #include "engine/scene.h"
 #include "tests/support/temp_dir.h"
 
@@ -89,6 +90,26 @@ TEST(ScriptRunnerTest, EachCommandReachesTheGameAsItsEvent) {
                                            "ended 100 200", "back", "background", "foreground"}));
   ASSERT_EQ(moves.size(), 6u);
   EXPECT_FLOAT_EQ(moves.back().y, 200.f);
+}
+
+// `texts` prints a label of several lines with "\n"; expect-text takes it so.
+TEST(ScriptRunnerTest, ExpectTextMatchesWhatTextsPrints) {
+  engine::HeadlessOptions options;
+  options.render = false;
+  engine::HeadlessDriver driver(options);
+  engine::Scene* scene = engine::Scene::create();
+  scene->addChild(engine::Label::createWithSystemFont("first line\nsecond", "", 12));
+  engine::Director::getInstance().runWithScene(scene);
+  driver.stepFrames(1);
+  for (const auto& [line, code] :
+       {std::pair{"expect-text first line\\nsecond", 0}, std::pair{"expect-text first line", 1}}) {
+    SCOPED_TRACE(line);
+    std::vector<desktop::ScriptCommand> commands;
+    std::string error;
+    ASSERT_TRUE(desktop::parseScript(line, commands, error)) << error;
+    EXPECT_EQ(desktop::runScript(commands, driver), code);
+  }
+  engine::HttpClient::destroyInstance();
 }
 
 TEST(HostOptionsTest, OptionsReachTheEngine) {
