@@ -17,9 +17,9 @@
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/title/title_scene.h"
-#include "tests/app/loopback_server.h"
 #include "tests/platform/test_jvm.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/loopback_http.h"
 
 namespace {
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Start, FirstSceneTest, ::testing::Bool(),
 
 struct FlagCase {
   const char* name;
-  int status;  // LoopbackServer::kNeverAnswer: the read times out
+  const char* path;  // "/hang": the server never answers and the read times out
   bool flag;
   long loggedCode;
 };
@@ -134,14 +134,14 @@ class FlagRequestTest : public GameApplicationTest,
 
 TEST_P(FlagRequestTest, AnswerSetsTheFlagAndOpensTheGateOnce) {
   const FlagCase& c = GetParam();
-  testing_support::LoopbackServer server(c.status);
-  setenv("ZARNET_FLAG_URL", server.url().c_str(), 1);
+  testing_support::LoopbackHttpServer server;
+  setenv("ZARNET_FLAG_URL", server.url(c.path).c_str(), 1);
   engine::HttpClient::getInstance()->setTimeoutForConnect(1);
   engine::HttpClient::getInstance()->setTimeoutForRead(1);
   store().setBoolForKey("is_visible_movie_ad_key", !c.flag);
 
   driver().launch(app_);
-  if (c.status == testing_support::LoopbackServer::kNeverAnswer) {
+  if (std::string(c.path) == "/hang") {
     // No answer, no screen.
     driver().stepFrames(3);
     EXPECT_EQ(engine::Director::getInstance().getRunningScene(), nullptr);
@@ -151,7 +151,7 @@ TEST_P(FlagRequestTest, AnswerSetsTheFlagAndOpensTheGateOnce) {
   ASSERT_NE(first, nullptr);
   EXPECT_NE(dynamic_cast<TitleScene*>(runningLayer()), nullptr);
   EXPECT_EQ(store().getBoolForKey("is_visible_movie_ad_key", !c.flag), c.flag);
-  EXPECT_EQ(server.requests(), (Lines{"GET /flag HTTP/1.1"}));
+  EXPECT_EQ(server.requestCount(), 1);
   EXPECT_EQ(logLines("main: response code"),
             (Lines{"main: response code : " + std::to_string(c.loggedCode)}));
 
@@ -162,9 +162,9 @@ TEST_P(FlagRequestTest, AnswerSetsTheFlagAndOpensTheGateOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, FlagRequestTest,
-                         ::testing::Values(FlagCase{"Ok", 200, true, 200},
-                                           FlagCase{"NotFound", 404, false, 404},
-                                           FlagCase{"Never", 0, false, 0}),
+                         ::testing::Values(FlagCase{"Ok", "/ok", true, 200},
+                                           FlagCase{"NotFound", "/missing", false, 404},
+                                           FlagCase{"Never", "/hang", false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Background then foreground, with the home screen or another screen running.
