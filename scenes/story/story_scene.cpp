@@ -371,24 +371,17 @@ void StoryScene::fadeOutAndPop(std::uint8_t coverOpacity) {
   runAction(engine::Sequence::create({delay(3.5f), call([this] { popWithDefaultMusic(); })}));
 }
 
-void StoryScene::leaveChapter() {
+void StoryScene::leaveChapter() { popChapter(storyId == kAllAchievementsChapter); }
+
+void StoryScene::popWithDefaultMusic() { popChapter(true); }
+
+void StoryScene::popChapter(bool restartDefaultMusic) {
   if (left_) return;
   left_ = true;
-  if (storyId == kAllAchievementsChapter) {
+  if (restartDefaultMusic) {
     AudioManager::stopBGM();
     AudioManager::playBGM(kDefaultMusic);
   }
-  storyPhaseId = story::kFirstPhase;
-  auto& director = engine::Director::getInstance();
-  director.purgeCachedData();
-  director.popScene();
-}
-
-void StoryScene::popWithDefaultMusic() {
-  if (left_) return;
-  left_ = true;
-  AudioManager::stopBGM();
-  AudioManager::playBGM(kDefaultMusic);
   storyPhaseId = story::kFirstPhase;
   auto& director = engine::Director::getInstance();
   director.purgeCachedData();

@@ -51,6 +51,7 @@ class StoryScene : public engine::Layer {
   void fadeOutAndPop(std::uint8_t coverOpacity);
   void leaveChapter();
   void popWithDefaultMusic();
+  void popChapter(bool restartDefaultMusic);
 
   bool left_ = false;  // the screen is left once even if its ending runs twice
 };
