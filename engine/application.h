@@ -32,8 +32,8 @@ enum class LanguageType {
 // What the host tells the engine about the device it pretends to be.
 struct PlatformConfig {
   Platform platform = Platform::DESKTOP;
-  std::string language;  // code: "en", "es", "ko", "zh", "zh-Hant", "zh-Hans", "ja", "fr"...
-                         // empty: the desktop locale (LANG / LC_ALL)
+  std::string language;   // code: "en", "es", "ko", "zh", "zh-Hant", "zh-Hans", "ja", "fr"...
+                          // empty: the desktop locale (LANG / LC_ALL)
   bool windowed = false;  // window mode: openURL hands the address to xdg-open
 };
 

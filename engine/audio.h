@@ -61,12 +61,12 @@ class SimpleAudio {
   void stopBackgroundMusic(bool releaseData = false);
   void pauseBackgroundMusic();
   void resumeBackgroundMusic();
-  bool isBackgroundMusicPlaying() const;  // false while paused or stopped
-  const std::string& currentMusic() const;  // "" when none was started
+  bool isBackgroundMusicPlaying() const;        // false while paused or stopped
+  const std::string& currentMusic() const;      // "" when none was started
   void setBackgroundMusicVolume(float volume);  // clamped to 0..1
   float getBackgroundMusicVolume() const;
-  unsigned playEffect(const char* file, bool loop = false, float pitch = 1.f,
-                      float pan = 0.f, float gain = 1.f);
+  unsigned playEffect(const char* file, bool loop = false, float pitch = 1.f, float pan = 0.f,
+                      float gain = 1.f);
   void reset();  // music stopped, volume 1 (tests)
 
   SimpleAudio(const SimpleAudio&) = delete;

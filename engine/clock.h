@@ -9,7 +9,7 @@ namespace engine {
 
 class WallClock {
  public:
-  static std::int64_t now();  // whole seconds since the epoch
+  static std::int64_t now();                              // whole seconds since the epoch
   static void setSource(std::function<double()> source);  // seconds, may be fractional
   static void useSystemClock();
 };

@@ -15,11 +15,11 @@ class Node;
 class Application;
 
 struct HeadlessOptions {
-  std::string assetRoot;         // absolute; "" keeps FileUtils' root
-  int frameWidth = 640;          // pixels
+  std::string assetRoot;  // absolute; "" keeps FileUtils' root
+  int frameWidth = 640;   // pixels
   int frameHeight = 1136;
-  bool render = true;            // offscreen renderer for screenshots
-  double startTime = 1.7e9;      // wall clock at start, Unix seconds
+  bool render = true;        // offscreen renderer for screenshots
+  double startTime = 1.7e9;  // wall clock at start, Unix seconds
 };
 
 struct LabelInfo {
@@ -37,9 +37,9 @@ class HeadlessDriver {
   void launch(Application& app);
 
   void stepFrames(int frames);
-  void advance(double seconds);  // whole frames at the animation interval
+  void advance(double seconds);        // whole frames at the animation interval
   void moveWallClock(double seconds);  // time away: no frames run
-  double now() const;  // virtual wall clock
+  double now() const;                  // virtual wall clock
 
   void touchBegan(float x, float y);
   void touchMoved(float x, float y);
