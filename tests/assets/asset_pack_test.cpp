@@ -141,7 +141,7 @@ TEST_F(StringTable, GameParserReadsEveryEntryExactly) {
 
 TEST_F(StringTable, EveryKeyTheGameUsesHasAText) {
   std::vector<std::string> missing;
-  for (auto& key : testing_support::designStringKeys()) {
+  for (auto& key : testing_support::gameStringKeys()) {
     const char* got = LocalizedString(key.c_str(), kMissing);
     if (got == kMissing || got == nullptr) missing.push_back(key);
   }
@@ -291,7 +291,7 @@ TEST(AssetPackPictures, EveryManifestPictureIsInThePackAtTwicePixels) {
 
 TEST(AssetPackPictures, EveryPictureTheGameLoadsIsInTheManifest) {
   auto sizes = manifestSizes();
-  for (auto& path : testing_support::designPicturePaths()) EXPECT_TRUE(sizes.count(path)) << path;
+  for (auto& path : testing_support::gamePicturePaths()) EXPECT_TRUE(sizes.count(path)) << path;
 }
 
 // Sizes the layouts depend on: what the screens place on these pictures has to
@@ -323,7 +323,7 @@ TEST(AssetPackPictures, LayoutCriticalSizes) {
 }
 
 TEST(AssetPackSounds, EverySoundIsARealMp3) {
-  for (auto& path : testing_support::designSoundPaths()) {
+  for (auto& path : testing_support::gameSoundPaths()) {
     std::string data = readFile(kPack + "/" + path);
     ASSERT_GT(data.size(), 200u) << path;
     auto b0 = static_cast<unsigned char>(data[0]), b1 = static_cast<unsigned char>(data[1]);

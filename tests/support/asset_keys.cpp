@@ -17,7 +17,7 @@ const std::array<int, 16>& storyPageCounts() {
   return pages;
 }
 
-std::vector<std::string> designStringKeys() {
+std::vector<std::string> gameStringKeys() {
   std::vector<std::string> keys = {
       // Header, tabs, menus and dialogs of the home screen.
       "YEN", "YEN_FRONT", "YEN_REAR", "YEN_SECOND_FRONT", "YEN_SECOND_REAR", "YEN_TAP_FRONT",
@@ -72,7 +72,7 @@ std::vector<std::string> designStringKeys() {
   return keys;
 }
 
-std::vector<std::string> designPicturePaths() {
+std::vector<std::string> gamePicturePaths() {
   std::vector<std::string> paths = {"common/bg.png",
                                     "common/button_gray.png",
                                     "common/button_green.png",
@@ -154,7 +154,7 @@ std::vector<std::string> designPicturePaths() {
   return paths;
 }
 
-std::vector<std::string> designSoundPaths() {
+std::vector<std::string> gameSoundPaths() {
   return {"bgm/bgm_opening.mp3",  "bgm/bgm_default.mp3",
           "bgm/bgm_play.mp3",     "bgm/bgm_ending.mp3",
           "se/click.mp3",         "se/cancel.mp3",

@@ -13,8 +13,8 @@ namespace testing_support {
 // Pages of story chapters 0 to 15 ("story_<chapter>_1" ... "_<pages>").
 const std::array<int, 16>& storyPageCounts();
 
-std::vector<std::string> designStringKeys();
-std::vector<std::string> designPicturePaths();
-std::vector<std::string> designSoundPaths();
+std::vector<std::string> gameStringKeys();
+std::vector<std::string> gamePicturePaths();
+std::vector<std::string> gameSoundPaths();
 
 }  // namespace testing_support
