@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "figures.h"
+#include "manifest.h"
 
 namespace assetgen {
 
@@ -969,13 +970,7 @@ bool kindPlate(Canvas& c, Fonts&, const PictureEntry& e, const Options& o, std::
 std::vector<PictureEntry> parsePictureManifest(const std::string& text,
                                                std::vector<std::string>& errors) {
   std::vector<PictureEntry> out;
-  std::istringstream in(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
+  forEachManifestLine(text, [&](const std::string& line, std::size_t, int number) {
     PictureEntry e;
     e.line = number;
     std::string rest = line;
@@ -984,7 +979,7 @@ std::vector<PictureEntry> parsePictureManifest(const std::string& text,
       std::size_t close = rest.rfind('"');
       if (close == quote) {
         errors.push_back("line " + std::to_string(number) + ": unclosed caption");
-        continue;
+        return;
       }
       e.caption = rest.substr(quote + 1, close - quote - 1);
       rest = rest.substr(0, quote);
@@ -993,7 +988,7 @@ std::vector<PictureEntry> parsePictureManifest(const std::string& text,
     std::string w, h;
     if (!(fields >> e.path >> w >> h >> e.kind)) {
       errors.push_back("line " + std::to_string(number) + ": needs path, size and kind");
-      continue;
+      return;
     }
     char* end = nullptr;
     e.width = std::strtof(w.c_str(), &end);
@@ -1011,19 +1006,19 @@ std::vector<PictureEntry> parsePictureManifest(const std::string& text,
     }
     if (bad) {
       errors.push_back("line " + std::to_string(number) + ": bad size or option");
-      continue;
+      return;
     }
     std::size_t lb = e.path.find('{');
     if (lb == std::string::npos) {
       out.push_back(e);
-      continue;
+      return;
     }
     std::size_t rb = e.path.find('}', lb);
     int a = 0, b = -1;
     if (rb == std::string::npos ||
         std::sscanf(e.path.substr(lb, rb - lb + 1).c_str(), "{%d..%d}", &a, &b) != 2 || b < a) {
       errors.push_back("line " + std::to_string(number) + ": bad range");
-      continue;
+      return;
     }
     auto subst = [](std::string s, const std::string& n) {
       for (std::size_t p = s.find("$n"); p != std::string::npos; p = s.find("$n", p + n.size()))
@@ -1038,7 +1033,7 @@ std::vector<PictureEntry> parsePictureManifest(const std::string& text,
       for (auto& kv : x.options) kv.second = subst(kv.second, ns);
       out.push_back(x);
     }
-  }
+  });
   return out;
 }
 

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "manifest.h"
+
 namespace assetgen {
 
 namespace {
@@ -103,13 +105,7 @@ bool number(const std::string& s, double& out) {
 std::vector<SoundEntry> parseSoundManifest(const std::string& text,
                                            std::vector<std::string>& errors) {
   std::vector<SoundEntry> out;
-  std::istringstream in(text);
-  std::string line;
-  int number = 0;
-  while (std::getline(in, line)) {
-    ++number;
-    std::size_t first = line.find_first_not_of(" \t\r");
-    if (first == std::string::npos || line[first] == '#') continue;
+  forEachManifestLine(text, [&](const std::string& line, std::size_t first, int number) {
     SoundEntry e;
     e.line = number;
     std::vector<std::string> tokens;
@@ -137,13 +133,13 @@ std::vector<SoundEntry> parseSoundManifest(const std::string& text,
     }
     if (bad || tokens.size() < 2) {
       errors.push_back("line " + std::to_string(number) + ": needs a path and a kind");
-      continue;
+      return;
     }
     e.path = tokens[0];
     e.kind = tokens[1];
     e.args.assign(tokens.begin() + 2, tokens.end());
     out.push_back(e);
-  }
+  });
   return out;
 }
 
