@@ -70,49 +70,53 @@ TEST_F(ValueTest, OfflineReturnCatchesUpStamina) {
   EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - 2500 + 2400);
 }
 
-TEST_F(ValueTest, StaminaCatchUpCountsWholePeriods) {
+class StaminaTest : public ValueTest {
+ protected:
+  // Stamina before, seconds since the reference time, stamina after, and how
+  // far the reference time moves.
   struct Case {
     unsigned long long stamina;
     std::int64_t age;
     unsigned long long after;
     std::int64_t referenceMove;
   };
-  Case const cases[] = {
-      {2, 1200, 3, 1200},   {0, 1199, 0, 0},      {0, 2400, 2, 2400},
-      {1, 2500, 3, 2400},   {0, 99999, 3, 99600}, {3, 5000, 3, 0},  // full: nothing moves
-      {1, -1300, 1, -1200},  // clock set back: reference moves back
-  };
-  for (Case const& c : cases) {
-    VM::setValueULongLong("play_spot_stamina_key", c.stamina);
-    setInt("play_spot_time_key", kNow - c.age);
-    VM::recoveryStaminaFromBackground();
-    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after) << c.stamina << "/" << c.age;
-    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
-        << c.stamina << "/" << c.age;
+
+  void expectStamina(std::initializer_list<Case> cases, void (*recover)()) {
+    for (const Case& c : cases) {
+      VM::setValueULongLong("play_spot_stamina_key", c.stamina);
+      setInt("play_spot_time_key", kNow - c.age);
+      recover();
+      EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after)
+          << c.stamina << "/" << c.age;
+      EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
+          << c.stamina << "/" << c.age;
+    }
   }
+};
+
+TEST_F(StaminaTest, CatchUpCountsWholePeriods) {
+  expectStamina(
+      {
+          {2, 1200, 3, 1200},
+          {0, 1199, 0, 0},
+          {0, 2400, 2, 2400},
+          {1, 2500, 3, 2400},
+          {0, 99999, 3, 99600},
+          {3, 5000, 3, 0},       // full: nothing moves
+          {1, -1300, 1, -1200},  // clock set back: reference moves back
+      },
+      VM::recoveryStaminaFromBackground);
 }
 
-TEST_F(ValueTest, StaminaTickAddsOnePointOnlyAfterAFullPeriod) {
-  struct Case {
-    unsigned long long stamina;
-    std::int64_t age;
-    unsigned long long after;
-    std::int64_t referenceMove;
-  };
-  Case const cases[] = {
-      {2, 1200, 2, 0},     // exactly one period: not yet
-      {2, 1201, 3, 1200},  //
-      {0, 5000, 1, 1200},  // one point per call, however long the gap
-      {3, 5000, 3, 0},
-  };
-  for (Case const& c : cases) {
-    VM::setValueULongLong("play_spot_stamina_key", c.stamina);
-    setInt("play_spot_time_key", kNow - c.age);
-    VM::recoveryStamina();
-    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after) << c.stamina << "/" << c.age;
-    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
-        << c.stamina << "/" << c.age;
-  }
+TEST_F(StaminaTest, TickAddsOnePointOnlyAfterAFullPeriod) {
+  expectStamina(
+      {
+          {2, 1200, 2, 0},  // exactly one period: not yet
+          {2, 1201, 3, 1200},
+          {0, 5000, 1, 1200},  // one point per call, however long the gap
+          {3, 5000, 3, 0},
+      },
+      VM::recoveryStamina);
 }
 
 TEST_F(ValueTest, BoostAndLocksRunForTheirPeriods) {
