@@ -39,6 +39,14 @@ std::tm localTime(std::int64_t moment) {
 
 }  // namespace
 
+void ValueManager::saveNowMoment(char const* key) {
+  store().setIntegerForKey(key, clampToInt(engine::WallClock::now()));
+}
+
+std::int64_t ValueManager::secondsSinceMoment(char const* key) {
+  return engine::WallClock::now() - readInt(key);
+}
+
 void ValueManager::saveBackgroundTime() {
   store().setIntegerForKey("save_back_ground_time_key", clampToInt(engine::WallClock::now()));
 }

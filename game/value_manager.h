@@ -91,6 +91,11 @@ class ValueManager {
   static unsigned long long plusSaturated(unsigned long long a, unsigned long long b);
 
   // ---- Clocks ----
+  // Every stored moment goes through these two, so all clock rules share one
+  // reading of the 32-bit keys.
+  static void saveNowMoment(char const* key);
+  // Seconds from the moment stored under key to now.
+  static std::int64_t secondsSinceMoment(char const* key);
   static void saveBackgroundTime();
   static void plusBackgroundTimeMoney();
   static void recoveryStamina();
