@@ -18,6 +18,7 @@
 #include "platform/analytics.h"
 #include "platform/audio_manager.h"
 #include "platform/native_launcher.h"
+#include "scenes/achievement/achievement_scene.h"
 #include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
@@ -345,7 +346,7 @@ void HomeScene::onClickTabHistory(engine::Ref* sender) {
 
 void HomeScene::onClickTabAchievement(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "AchievementScene");
+  leaveHome(&AchievementScene::createScene, "AchievementScene");
 }
 
 void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetName) {
