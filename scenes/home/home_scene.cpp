@@ -106,10 +106,15 @@ bool HomeScene::init() {
   homeState.isPlayMusic = ValueManager::getValueBool("key_setting_is_play_music");
   AudioManager::playBGM("bgm/bgm_default.mp3");
 
+  homeState.tutorialBubble = nullptr;
+  homeState.tutorialLabel = nullptr;
+  homeState.tutorialButton = nullptr;
+  homeState.tutorialButtonLabel = nullptr;
+  homeState.tutorialArrow = nullptr;
   if (!ValueManager::getValueBool("is_not_first_now_key")) {
     ValueManager::setValueBool("is_not_first_now_key", true);
-    // The tutorial itself is built by createTutorial() once it exists.
     homeState.tutorialId = 2;
+    createTutorial();
   }
   return true;
 }
@@ -260,6 +265,7 @@ void HomeScene::update(float dt) {
   schedule([this](float t) { walkFieldHeroin(t); }, 5.0f, "walkFieldHeroin");
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
+  loadedPlayMovieAd();
 }
 
 void HomeScene::updatePlusCurrentMoney(float dt) {
