@@ -152,9 +152,4 @@ class ValueManager {
   static std::string getStrRankupCompletedPer();
   static std::string getStrClearedAchievementCount();
   static std::string getStrClearedAchievementPer();
-
-  // Decides getClearedAchievementCount; set by the achievement screen's code
-  // (the default counts nothing as cleared).
-  using ClearedTest = bool (*)(int id);
-  static void setClearedAchievementTest(ClearedTest test);
 };
