@@ -18,6 +18,7 @@
 #include "platform/analytics.h"
 #include "platform/audio_manager.h"
 #include "platform/native_launcher.h"
+#include "scenes/achievement/achievement_scene.h"
 #include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
@@ -30,8 +31,13 @@ constexpr unsigned long long kMoneyMax = ULLONG_MAX;
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
-std::string yenText(unsigned long long money) {
-  return L("YEN_FRONT") + ValueManager::formatNumber(money) + L("YEN_REAR");
+// Built in one reused buffer: the money text changes ten times a second.
+const std::string& yenText(unsigned long long money) {
+  static std::string text;
+  text.assign(LocalizedString("YEN_FRONT", ""));
+  ValueManager::appendFormattedNumber(text, money);
+  text.append(LocalizedString("YEN_REAR", ""));
+  return text;
 }
 
 // The money tick pays at most ten times a second, so small incomes pay in
@@ -351,7 +357,7 @@ void HomeScene::onClickTabHistory(engine::Ref* sender) {
 
 void HomeScene::onClickTabAchievement(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "AchievementScene");
+  leaveHome(&AchievementScene::createScene, "AchievementScene");
 }
 
 void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetName) {
