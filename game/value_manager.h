@@ -115,6 +115,8 @@ class ValueManager {
 
   // ---- Conversions and string utilities ----
   static std::string formatNumber(unsigned long long value);
+  // The same grouped digits appended to out (no allocation once out has room).
+  static void appendFormattedNumber(std::string& out, unsigned long long value);
   static std::string formatNumberShareText(unsigned long long value);
   static std::string intToString(int value);
   static std::string uLongLongToString(unsigned long long value);

@@ -32,8 +32,13 @@ constexpr unsigned long long kMoneyMax = ULLONG_MAX;
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
-std::string yenText(unsigned long long money) {
-  return L("YEN_FRONT") + ValueManager::formatNumber(money) + L("YEN_REAR");
+// Built in one reused buffer: the money text changes ten times a second.
+const std::string& yenText(unsigned long long money) {
+  static std::string text;
+  text.assign(LocalizedString("YEN_FRONT", ""));
+  ValueManager::appendFormattedNumber(text, money);
+  text.append(LocalizedString("YEN_REAR", ""));
+  return text;
 }
 
 // The money tick pays at most ten times a second, so small incomes pay in
