@@ -21,11 +21,18 @@ struct KindHandler {
 // button without handler.
 constexpr KindHandler kButtonKinds[] = {
     {1, &HomeScene::onClickButtonClose},
+    {8, &HomeScene::onClickButtonPlay},
+    {12, &HomeScene::onClickButtonTwitterPlay},
 };
 
 constexpr KindHandler kTabKinds[] = {
+    {2, &HomeScene::onClickTabPlay},
     {3, &HomeScene::onClickTabHistory},
     {4, &HomeScene::onClickTabAchievement},
+};
+
+constexpr KindHandler kCloseKinds[] = {
+    {2, &HomeScene::onClickPlayMenuClose},
 };
 
 constexpr engine::Color3B kPressedTint{180, 180, 180};
@@ -122,12 +129,11 @@ engine::Menu* HomeScene::createTab(char const* normal, char const* selected, int
 }
 
 engine::Menu* HomeScene::createMenuClose(int anchorX, int anchorY, int x, int y, int kind) {
-  (void)kind;  // the menus' own close handlers are wired by the menus
   engine::Sprite* area = engine::Sprite::create();
   area->setTextureRect(engine::Rect(0, 0, 70, 60));
   area->setColor(engine::Color3B::WHITE);
   area->setOpacity(0);
-  auto* item = engine::MenuItemSprite::create(area, area);
+  auto* item = engine::MenuItemSprite::create(area, area, handlerFor(this, kCloseKinds, kind));
   item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
   engine::Menu* menu = engine::Menu::createWithItem(item);
   menu->setPosition(static_cast<float>(x), static_cast<float>(y));

@@ -56,6 +56,18 @@ struct HomeState {
   unsigned int currentMoveFieldHeroinWidth = 0;
   bool isVisibleBubble = false;  // talking: no walks, no reaction to taps
   bool isOpenMenu = true;        // the latest field touch began at height 230 or below
+
+  // Play menu and play detail dialog; none while closed.
+  engine::Label* openedPlayRecoverLabel = nullptr;
+  engine::Label* openedPlayRecoverLabel2 = nullptr;
+  engine::Label* openedPlayTabLabel = nullptr;
+  engine::Menu* closeTabPlay = nullptr;
+  int selectedPlayId = 1;  // spot of the play dialog opened last
+  engine::Label* detailPlayLabel = nullptr;
+  engine::Menu* buttonPlay = nullptr;
+  engine::Sprite* viewPlayButtonStamina1 = nullptr;
+  engine::Sprite* viewPlayButtonStamina2 = nullptr;
+  engine::Sprite* viewPlayButtonStamina3 = nullptr;
 };
 
 extern HomeState homeState;
