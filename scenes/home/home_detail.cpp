@@ -90,7 +90,13 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
   // A dialog opened from a menu hands control back to that menu (its close
   // area and tutorial step are the menu's); only one opened from the home
   // screen itself switches the home-screen buttons on again.
-  if (!homeState.viewAction && !homeState.viewPlay) enableButton();
+  if (homeState.viewAction) {
+    runTutorialHook(TutorialHook::kCloseActionDetail);
+  } else if (homeState.viewPlay) {
+    runTutorialHook(TutorialHook::kClosePlayDetail);
+  } else {
+    enableButton();
+  }
 }
 
 void HomeScene::createDetail(int kind) {
@@ -98,4 +104,7 @@ void HomeScene::createDetail(int kind) {
   // kinds 1, 2 and 4 add their item dialogs over the dim layer.
   if (kind == 3) return;
   visibleDetailBackground();
+  if (kind == 1) openDetailOf();
+  if (kind == 2) openDetailShare();
+  if (kind == 4) openDetailMovie();
 }

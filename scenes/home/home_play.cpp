@@ -111,7 +111,7 @@ void HomeScene::openMenuPlay() {
   homeState.closeTabPlay = createMenuClose(0, 0, 86, 235, 2);
   panel->addChild(homeState.closeTabPlay);
 
-  // HOOK runTutorialHook(TutorialHook::kOpenMenuPlay);
+  runTutorialHook(TutorialHook::kOpenMenuPlay);
 }
 
 engine::Menu* HomeScene::createPlayList(int anchorX, int anchorY, int x, int y, int id) {
@@ -253,7 +253,7 @@ void HomeScene::openDetailPlay(int id) {
     }
   }
 
-  // HOOK runTutorialHook(TutorialHook::kOpenDetailPlay);
+  runTutorialHook(TutorialHook::kOpenDetailPlay);
 }
 
 void HomeScene::onClickPlayMenuClose(engine::Ref* sender) {
@@ -273,5 +273,5 @@ void HomeScene::onClickPlayMenuClose(engine::Ref* sender) {
   if (empty) homeState.playRecoverLabel->setString(ValueManager::getStrRecoveryAllTime());
   engine::Director::getInstance().purgeCachedData();
 
-  // HOOK runTutorialHook(TutorialHook::kPlayMenuClose);
+  runTutorialHook(TutorialHook::kPlayMenuClose);
 }

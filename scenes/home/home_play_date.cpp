@@ -133,7 +133,7 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
     homeState.tapMoneyLabel->setString(tapMoneyText());
   }));
   toPlayScene();
-  // HOOK runTutorialHook(TutorialHook::kClickButtonPlay);
+  runTutorialHook(TutorialHook::kClickButtonPlay);
 }
 
 void HomeScene::toPlayScene() {
@@ -160,7 +160,7 @@ void HomeScene::recoveryStamina(float dt) {
   }
   showPlayTabPicture(stamina);
   homeState.tapMoneyLabel->setString(tapMoneyText());
-  // HOOK refreshShareBoostLabel();
+  refreshShareBoostLabel();
 }
 
 std::string playShareText(int id) {
@@ -168,7 +168,7 @@ std::string playShareText(int id) {
       L("SHARE_HASH_TAG") + " \n" + L(ValueManager::keyWithId("SHARE_TEXT_PLAY_", id));
   // Filled before it is fitted, so a cut never splits a placeholder; the cut
   // falls on a whole UTF-8 character and the text fits the 256-byte buffer.
-  char* fitted = ValueManager::charJoin(/*HOOK*/ text.c_str(), "");
+  char* fitted = ValueManager::charJoin(HomeScene::replaceShareUrl(text, id).c_str(), "");
   std::string result(fitted);
   delete[] fitted;
   return result;

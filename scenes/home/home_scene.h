@@ -22,6 +22,24 @@ engine::Label* createLabelOntline(const std::string& text, float size, float anc
                                   float x, float y, int align, engine::Color4B textColor,
                                   engine::Color4B outlineColor, int outlineWidth);
 
+// Places in other handlers where the tutorial moves its arrow or goes on.
+// Each acts only at its own step; see the hook table in home_tutorial.cpp.
+enum class TutorialHook {
+  kClickField,         // after the tap is counted
+  kOpenMenuAction,     // the actions menu opened
+  kOpenDetailAction,   // an action detail dialog opened
+  kClickButtonAction,  // an action was bought
+  kCloseActionDetail,  // a detail dialog closed while the actions menu is open
+  kActionMenuClose,    // the actions menu closed
+  kOpenMenuPlay,       // the play menu opened
+  kOpenDetailPlay,     // a play detail dialog opened
+  kClickButtonPlay,    // a date started with the escaped outcome
+  kClosePlayDetail,    // a detail dialog closed while only the play menu is open
+  kPlayMenuClose,      // the play menu closed
+  kClickButtonOf,      // the Of dialog opened
+  kClickButtonUse,     // an Of was used
+};
+
 class HomeScene : public engine::Layer {
  public:
   static engine::Scene* createScene();
@@ -110,6 +128,31 @@ class HomeScene : public engine::Layer {
   void onClickButtonTwitterPlay(engine::Ref* sender);
   void onClickPlayMenuClose(engine::Ref* sender);
   void recoveryStamina(float dt);
+
+  // Tutorial.
+  void createTutorial();
+  // Runs step tutorialId and advances; also the proceed button's handler.
+  void proceedTutorial(engine::Ref* sender = nullptr);
+  void runTutorialHook(TutorialHook hook);
+
+  // Item dialogs: Of, Tg, movie, review, action share.
+  void onClickButtonOf(engine::Ref* sender);
+  void openDetailOf();
+  void onClickButtonUse(engine::Ref* sender);
+  void onClickButtonShare(engine::Ref* sender);
+  void openDetailShare();
+  void onClickButtonUseTg(engine::Ref* sender);
+  void onClickButtonMovie(engine::Ref* sender);
+  void openDetailMovie();
+  void onClickButtonMoviePlay(engine::Ref* sender);
+  // Polls the rewarded-video keys the platform layer writes; every frame.
+  void loadedPlayMovieAd();
+  void openDetailReview();
+  void onClickButtonReview(engine::Ref* sender);
+  // The caption beside the share button: boost countdown, share lock or "TG".
+  void refreshShareBoostLabel();
+  // text with every "{language}" and "{id}" filled in.
+  static std::string replaceShareUrl(const std::string& text, int id);
 
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
