@@ -153,6 +153,8 @@ class HomeScene : public engine::Layer {
   void refreshShareBoostLabel();
   // text with every "{language}" and "{id}" filled in.
   static std::string replaceShareUrl(const std::string& text, int id);
+  // The tweet of action id, at most 255 bytes before its placeholders are filled.
+  std::string actionShareText(int id) const;
 
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
