@@ -19,6 +19,7 @@
 #include "platform/audio_manager.h"
 #include "platform/native_launcher.h"
 #include "scenes/achievement/achievement_scene.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
@@ -363,7 +364,7 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HomeScene::onClickTabHistory(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "HistoryScene");
+  leaveHome(&HistoryScene::createScene, "HistoryScene");
 }
 
 void HomeScene::onClickTabAchievement(engine::Ref* sender) {
