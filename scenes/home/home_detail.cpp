@@ -1,6 +1,7 @@
 // The detail dialog slot: dim layer, closing, the close dispatcher and opening
 // by kind.
 #include "engine/director.h"
+#include "engine/menu.h"
 #include "engine/sprite.h"
 #include "platform/audio_manager.h"
 #include "scenes/home/home_scene.h"
@@ -60,6 +61,11 @@ void HomeScene::invisibleDetailBackground() {
     removeNode(homeState.detailImage);
     homeState.detailImage = nullptr;
   }
+  // The play dialog's nodes went with its body; timed follow-ups of a date
+  // must not reach them.
+  homeState.buttonPlay = nullptr;
+  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
+  homeState.viewPlayButtonStamina3 = nullptr;
   engine::Director::getInstance().purgeCachedData();
 }
 
@@ -74,6 +80,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
     return;
   }
   if (!homeState.spriteDetail) return;
+  if (homeState.viewPlay && !homeState.viewAction) {
+    if (homeState.closeTabPlay) homeState.closeTabPlay->setEnabled(true);
+    homeState.detailPlayLabel = nullptr;
+  }
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
   invisibleDetailBackground();
   homeState.CAN_CLEANING = true;

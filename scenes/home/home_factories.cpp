@@ -20,7 +20,8 @@ struct KindHandler {
 // Button kinds whose handlers exist; any other kind above 0 gets a tinted
 // button without handler.
 constexpr KindHandler kButtonKinds[] = {
-    {1, &HomeScene::onClickButtonClose},      {9, &HomeScene::onClickButtonUse},
+    {1, &HomeScene::onClickButtonClose},      {8, &HomeScene::onClickButtonPlay},
+    {9, &HomeScene::onClickButtonUse},        {12, &HomeScene::onClickButtonTwitterPlay},
     {14, &HomeScene::onClickButtonUseTg},     {15, &HomeScene::onClickButtonOf},
     {16, &HomeScene::onClickButtonShare},     {17, &HomeScene::onClickButtonMovie},
     {19, &HomeScene::onClickButtonMoviePlay}, {20, &HomeScene::proceedTutorial},
@@ -28,8 +29,13 @@ constexpr KindHandler kButtonKinds[] = {
 };
 
 constexpr KindHandler kTabKinds[] = {
+    {2, &HomeScene::onClickTabPlay},
     {3, &HomeScene::onClickTabHistory},
     {4, &HomeScene::onClickTabAchievement},
+};
+
+constexpr KindHandler kCloseKinds[] = {
+    {2, &HomeScene::onClickPlayMenuClose},
 };
 
 constexpr engine::Color3B kPressedTint{180, 180, 180};
@@ -126,12 +132,11 @@ engine::Menu* HomeScene::createTab(char const* normal, char const* selected, int
 }
 
 engine::Menu* HomeScene::createMenuClose(int anchorX, int anchorY, int x, int y, int kind) {
-  (void)kind;  // the menus' own close handlers are wired by the menus
   engine::Sprite* area = engine::Sprite::create();
   area->setTextureRect(engine::Rect(0, 0, 70, 60));
   area->setColor(engine::Color3B::WHITE);
   area->setOpacity(0);
-  auto* item = engine::MenuItemSprite::create(area, area);
+  auto* item = engine::MenuItemSprite::create(area, area, handlerFor(this, kCloseKinds, kind));
   item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
   engine::Menu* menu = engine::Menu::createWithItem(item);
   menu->setPosition(static_cast<float>(x), static_cast<float>(y));
