@@ -94,6 +94,11 @@ bool HomeScene::init() {
   homeState.detailBackGround = nullptr;
   homeState.viewAction = nullptr;
   homeState.viewPlay = nullptr;
+  homeState.openedActionTabLabel = nullptr;
+  homeState.closeTabAction = nullptr;
+  homeState.ActionCountLabel.fill(nullptr);
+  homeState.ActionGetMoney.fill(nullptr);
+  forgetActionDialog();
   homeState.isVisibleBubble = false;
   homeState.CAN_CLEANING = true;
 
@@ -326,7 +331,10 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
     onClickButtonClose(nullptr);
     return;
   }
-  // The actions and play menus add their own close step here.
+  if (homeState.viewAction) {
+    onClickActionMenuClose(nullptr);
+    return;
+  }
   auto& director = engine::Director::getInstance();
   director.stopAnimation();
   // Money earned since the last 1 s save would be lost on quitting, and the
@@ -360,6 +368,7 @@ void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetNa
   homeState.spriteDetail = nullptr;
   homeState.detailImage = nullptr;
   homeState.spriteDetailRankup = nullptr;
+  forgetActionDialog();
   homeState.isVisibleBubble = false;
   getEventDispatcher()->removeAllEventListeners();
   runAction(engine::Sequence::create(
