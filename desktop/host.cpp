@@ -31,6 +31,7 @@ bool Host::configure(bool windowed) {
   config.windowed = windowed;
   engine::setPlatformConfig(config);
   if (options_.flagUrl) setenv("ZARNET_FLAG_URL", options_.flagUrl->c_str(), 1);
+  if (options_.reviewUrl) setenv("ZARNET_REVIEW_URL", options_.reviewUrl->c_str(), 1);
   return true;
 }
 

@@ -23,6 +23,7 @@ const char* usageText() {
          "  --lang CODE        language (en, es, ko, zh, zh-Hant, zh-Hans, ja, fr, ...)\n"
          "  --platform NAME    android, iphone, ipad or desktop\n"
          "  --flag-url URL     remote flag endpoint\n"
+         "  --review-url URL   store page the review prompt opens\n"
          "  --now UNIX         start time of the headless wall clock\n"
          "  --no-jvm           do not start the Java platform layer\n";
 }
@@ -77,6 +78,9 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--flag-url") {
       if (!value(a, v)) return false;
       o.flagUrl = v;
+    } else if (a == "--review-url") {
+      if (!value(a, v)) return false;
+      o.reviewUrl = v;
     } else if (a == "--now") {
       if (!value(a, v)) return false;
       double t = 0;

@@ -20,6 +20,7 @@ struct Options {
   std::string language;
   engine::Platform platform = engine::Platform::DESKTOP;
   std::optional<std::string> flagUrl;
+  std::optional<std::string> reviewUrl;
   std::optional<double> now;
   bool noJvm = false;
   std::vector<std::string> positional;  // save-set: KEY KIND VALUE

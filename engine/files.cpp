@@ -31,26 +31,56 @@ FileUtils& FileUtils::getInstance() {
   return instance;
 }
 
-void FileUtils::setAssetRoot(const std::string& root) { root_ = withoutTrailingSlash(root); }
+void FileUtils::setAssetRoot(const std::string& root) {
+  std::string r = withoutTrailingSlash(root);
+  if (r == root_) return;
+  root_ = std::move(r);
+  purgeCachedEntries();
+}
 
 void FileUtils::addSearchPath(const std::string& path) {
   const std::string p = withoutTrailingSlash(path);
-  if (std::find(paths_.begin(), paths_.end(), p) == paths_.end()) paths_.push_back(p);
+  if (std::find(paths_.begin(), paths_.end(), p) != paths_.end()) return;
+  paths_.push_back(p);
+  purgeCachedEntries();
 }
 
 void FileUtils::setSearchPaths(const std::vector<std::string>& paths) {
-  paths_.clear();
-  for (const std::string& p : paths) addSearchPath(p);
+  std::vector<std::string> before;
+  before.swap(paths_);
+  for (const std::string& p : paths) {
+    const std::string stripped = withoutTrailingSlash(p);
+    if (std::find(paths_.begin(), paths_.end(), stripped) == paths_.end()) {
+      paths_.push_back(stripped);
+    }
+  }
+  if (paths_ != before) purgeCachedEntries();
+}
+
+void FileUtils::purgeCachedEntries() {
+  lookups_.clear();
+  ++generation_;
 }
 
 std::string FileUtils::fullPathForFilename(const std::string& name) const {
-  std::string path = resolve(name);
-  if (path.empty() && !name.empty()) missed_.insert(name);
+  return resolvedPath(name);
+}
+
+const std::string& FileUtils::resolvedPath(const std::string& name) const {
+  const std::string& path = resolve(name);
+  if (path.empty() && !name.empty() && missed_.find(name) == missed_.end()) missed_.insert(name);
   return path;
 }
 
-std::string FileUtils::resolve(const std::string& name) const {
-  if (name.empty()) return "";
+const std::string& FileUtils::resolve(const std::string& name) const {
+  static const std::string kNone;
+  if (name.empty()) return kNone;
+  auto found = lookups_.find(std::string_view(name));
+  if (found == lookups_.end()) found = lookups_.emplace(name, search(name)).first;
+  return found->second;
+}
+
+std::string FileUtils::search(const std::string& name) const {
   if (name.front() == '/') return isRegularFile(name) ? name : "";
   for (const std::string& path : paths_) {
     const std::string dir = (!path.empty() && path.front() == '/') ? path : join(root_, path);

@@ -2,8 +2,12 @@
 // is always searched last.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -22,8 +26,18 @@ class FileUtils {
   // Full path of the first match, or "" (and the name is recorded as missed).
   // Absolute names are taken as they are.
   std::string fullPathForFilename(const std::string& name) const;
+  // The same without a copy; valid until the search paths, the root or the
+  // lookup memory change.
+  const std::string& resolvedPath(const std::string& name) const;
   bool isFileExist(const std::string& name) const;               // a probe: not recorded as missed
   std::string getStringFromFile(const std::string& name) const;  // "" if absent
+
+  // Every lookup, hit or miss, is remembered until the root or the search
+  // paths change: the pack does not change under a running game. Whoever adds
+  // files while running forgets the lookups here.
+  void purgeCachedEntries();
+  // Changes whenever remembered lookups are forgotten, for caches built on them.
+  std::uint64_t lookupGeneration() const { return generation_; }
 
   // Names looked up and not found since the last clear (asset pack checks).
   const std::set<std::string>& getMissedFiles() const { return missed_; }
@@ -31,10 +45,17 @@ class FileUtils {
 
  private:
   FileUtils() = default;
-  std::string resolve(const std::string& name) const;  // "" when absent; records nothing
+  struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  const std::string& resolve(const std::string& name) const;  // "" when absent; records nothing
+  std::string search(const std::string& name) const;          // touches the disk
   std::string root_;
   std::vector<std::string> paths_;
   mutable std::set<std::string> missed_;
+  mutable std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> lookups_;
+  std::uint64_t generation_ = 0;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -38,27 +39,27 @@ class FontCache {
 
   TTF_Font* get(const std::string& path, int pixels, int outline) {
     if (!ready_) return nullptr;
-    const auto key = std::make_tuple(path, pixels, outline);
-    auto found = fonts_.find(key);
+    auto found = fonts_.find(FontKeyView{path, pixels, outline});
     if (found != fonts_.end()) return found->second;
     TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
     if (!font) return nullptr;
     if (outline > 0) TTF_SetFontOutline(font, outline);
-    fonts_.emplace(key, font);
+    fonts_.emplace(FontKey{path, pixels, outline}, font);
     return font;
   }
 
   // The font file for a name: the asset when it exists and opens, else the
-  // first default font that opens.
-  std::string resolve(const std::string& name) {
-    if (!name.empty()) {
-      std::string path = FileUtils::getInstance().fullPathForFilename(name);
-      if (!path.empty() && opens(path)) return path;
+  // first default font that opens. Remembered per name until the asset
+  // lookups are forgotten: every relayout asks again.
+  const std::string& resolve(const std::string& name) {
+    const std::uint64_t generation = FileUtils::getInstance().lookupGeneration();
+    if (generation != generation_) {
+      resolved_.clear();
+      generation_ = generation;
     }
-    for (const char* path : kDefaultFonts) {
-      if (opens(path)) return path;
-    }
-    return "";
+    auto found = resolved_.find(std::string_view(name));
+    if (found != resolved_.end()) return found->second;
+    return resolved_.emplace(name, search(name)).first->second;
   }
 
   // Called before a layout or raster, never while a font is in use.
@@ -81,6 +82,17 @@ class FontCache {
     if (ready_) TTF_Quit();
   }
 
+  std::string search(const std::string& name) {
+    if (!name.empty()) {
+      const std::string& path = FileUtils::getInstance().resolvedPath(name);
+      if (!path.empty() && opens(path)) return path;
+    }
+    for (const char* path : kDefaultFonts) {
+      if (opens(path)) return path;
+    }
+    return "";
+  }
+
   bool opens(const std::string& path) {
     auto found = opens_.find(path);
     if (found != opens_.end()) return found->second;
@@ -94,15 +106,35 @@ class FontCache {
     fonts_.clear();
   }
 
+  struct FontKeyView {
+    std::string_view path;
+    int pixels;
+    int outline;
+  };
+  struct FontKey {
+    std::string path;
+    int pixels;
+    int outline;
+    operator FontKeyView() const { return {path, pixels, outline}; }
+  };
+  struct FontKeyLess {
+    using is_transparent = void;
+    bool operator()(const FontKeyView& a, const FontKeyView& b) const {
+      return std::tie(a.path, a.pixels, a.outline) < std::tie(b.path, b.pixels, b.outline);
+    }
+  };
+
   bool ready_ = false;
-  std::map<std::tuple<std::string, int, int>, TTF_Font*> fonts_;
+  std::map<FontKey, TTF_Font*, FontKeyLess> fonts_;
   std::map<std::string, bool> opens_;
+  std::map<std::string, std::string, std::less<>> resolved_;  // font name -> file
+  std::uint64_t generation_ = 0;
 };
 
 std::uint64_t rasterCounter = 0;
 
 // Decodes one UTF-8 code point at i; returns its byte length (1 for bad bytes).
-std::size_t decodeUtf8(const std::string& s, std::size_t i, char32_t& cp) {
+std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
   const auto c = static_cast<unsigned char>(s[i]);
   std::size_t len = 1;
   if (c >= 0xF0) {
@@ -146,11 +178,6 @@ bool noBreakBefore(char32_t cp) {
   return std::find(std::begin(kMarks), std::end(kMarks), cp) != std::end(kMarks);
 }
 
-std::string trimRight(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 int textWidth(TTF_Font* font, const std::string& text) {
   if (text.empty()) return 0;
   int w = 0;
@@ -159,10 +186,11 @@ int textWidth(TTF_Font* font, const std::string& text) {
   return w;
 }
 
-// Straight-alpha "over" of an RGBA32 surface onto the RGBA buffer at (x, y);
-// alphaScale (0-255) fades the source.
+// Straight-alpha "over" of an RGBA32 or ARGB8888 surface onto the RGBA
+// buffer at (x, y); alphaScale (0-255) fades the source.
 void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surface* src, int x,
                    int y, unsigned alphaScale) {
+  const bool argb = src->format->format == SDL_PIXELFORMAT_ARGB8888;
   for (int sy = 0; sy < src->h; ++sy) {
     const int dy = y + sy;
     if (dy < 0 || dy >= dstH) continue;
@@ -170,7 +198,17 @@ void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surfa
     for (int sx = 0; sx < src->w; ++sx) {
       const int dx = x + sx;
       if (dx < 0 || dx >= dstW) continue;
-      const std::uint8_t* s = row + sx * 4;
+      std::uint8_t s[4];
+      if (argb) {
+        std::uint32_t p = 0;
+        std::memcpy(&p, row + sx * 4, 4);
+        s[0] = static_cast<std::uint8_t>(p >> 16);
+        s[1] = static_cast<std::uint8_t>(p >> 8);
+        s[2] = static_cast<std::uint8_t>(p);
+        s[3] = static_cast<std::uint8_t>(p >> 24);
+      } else {
+        std::memcpy(s, row + sx * 4, 4);
+      }
       const unsigned sa = s[3] * alphaScale / 255u;
       if (sa == 0) continue;
       std::uint8_t* d = &dst[(static_cast<std::size_t>(dy) * dstW + dx) * 4];
@@ -185,13 +223,20 @@ void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surfa
   }
 }
 
-// Renders one line in a solid colour and composites it.
+// Renders one line in a solid colour and composites it. SDL_ttf's blended
+// output is read as it comes, without a converted copy.
 void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, TTF_Font* font,
               const std::string& text, Color4B color, int x, int y) {
   if (text.empty() || !font) return;
   SDL_Surface* glyphs =
       TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
   if (!glyphs) return;
+  if (glyphs->format->format == SDL_PIXELFORMAT_ARGB8888 ||
+      glyphs->format->format == SDL_PIXELFORMAT_RGBA32) {
+    compositeOver(dst, dstW, dstH, glyphs, x, y, color.a);
+    SDL_FreeSurface(glyphs);
+    return;
+  }
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(glyphs);
   if (!rgba) return;
@@ -211,12 +256,14 @@ struct Label::Raster {
   int fontHeight = 0;
   std::vector<std::string> lines;
   std::vector<int> lineWidths;
-  int width = 0;  // raster size in pixels
+  std::string measure;  // one piece being measured while wrapping
+  int width = 0;        // raster size in pixels
   int height = 0;
   // Raster, drawn lazily after a change.
   bool dirty = true;
   std::vector<std::uint8_t> pixels;
   std::uint64_t key = 0;
+  std::uint64_t revision = 0;
 };
 
 Label::Label() : raster_(std::make_unique<Raster>()) { setAnchorPoint(Vec2(0.5f, 0.5f)); }
@@ -304,7 +351,6 @@ void Label::setLineBreakWithoutSpace(bool on) {
 void Label::relayout() {
   Raster& r = *raster_;
   r.dirty = true;
-  r.lines.clear();
   r.lineWidths.clear();
   r.width = 0;
   r.height = 0;
@@ -318,6 +364,7 @@ void Label::relayout() {
       outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
   TTF_Font* font = r.fontPath.empty() ? nullptr : fonts.get(r.fontPath, r.pixelSize, 0);
   if (!font) {
+    r.lines.clear();
     setContentSize(dimensions_);
     return;
   }
@@ -328,12 +375,32 @@ void Label::relayout() {
       dimensions_.width > 0.f ? static_cast<int>(std::lround(dimensions_.width * scale)) : 0;
   const int maxLine = fixedWidth > 0 ? std::max(1, fixedWidth - 2 * outline) : 0;
 
+  // Lines reuse the strings of the last layout: a relayout of the same shape
+  // allocates nothing.
+  std::size_t used = 0;
+  auto setLine = [&](std::string_view line) {
+    if (used < r.lines.size()) {
+      r.lines[used].assign(line);
+    } else {
+      r.lines.emplace_back(line);
+    }
+    ++used;
+  };
+  auto addLine = [&](std::string_view line) {  // a wrapped piece: trailing spaces go
+    while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+    setLine(line);
+  };
+  auto widthOf = [&](std::string_view text) {
+    r.measure.assign(text);
+    return textWidth(font, r.measure);
+  };
+
   // Greedy wrap: break at the last space, or anywhere between CJK characters
   // (everywhere when asked to), or, when a single word is too wide, before the
   // character that does not fit.
-  auto wrapParagraph = [&](const std::string& para) {
+  auto wrapParagraph = [&](std::string_view para) {
     if (maxLine == 0 || para.empty()) {
-      r.lines.push_back(para);
+      setLine(para);
       return;
     }
     std::size_t start = 0;
@@ -356,12 +423,12 @@ void Label::relayout() {
         breakEnd = breakNext = i;
         hasBreak = true;
       }
-      if (i > start && textWidth(font, para.substr(start, i + len - start)) > maxLine) {
+      if (i > start && widthOf(para.substr(start, i + len - start)) > maxLine) {
         if (hasBreak) {
-          r.lines.push_back(trimRight(para.substr(start, breakEnd - start)));
+          addLine(para.substr(start, breakEnd - start));
           start = breakNext;
         } else {
-          r.lines.push_back(para.substr(start, i - start));
+          addLine(para.substr(start, i - start));
           start = i;
         }
         while (start < para.size() && para[start] == ' ') ++start;
@@ -371,18 +438,21 @@ void Label::relayout() {
       }
       i += len;
     }
-    if (start < para.size()) r.lines.push_back(trimRight(para.substr(start)));
+    if (start < para.size()) addLine(para.substr(start));
   };
 
   if (!text_.empty()) {
+    const std::string_view all(text_);
     std::size_t from = 0;
     while (true) {
-      const std::size_t nl = text_.find('\n', from);
-      wrapParagraph(text_.substr(from, nl == std::string::npos ? std::string::npos : nl - from));
-      if (nl == std::string::npos) break;
+      const std::size_t nl = all.find('\n', from);
+      wrapParagraph(
+          all.substr(from, nl == std::string_view::npos ? std::string_view::npos : nl - from));
+      if (nl == std::string_view::npos) break;
       from = nl + 1;
     }
   }
+  r.lines.resize(used);
 
   int widest = 0;
   for (const std::string& line : r.lines) {
@@ -408,8 +478,8 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
   if (r.dirty) {
     r.dirty = false;
     r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
-    if (r.key != 0) releaseTextureKey(r.key);
-    r.key = nextTextureKey();
+    if (r.key == 0) r.key = nextTextureKey();
+    ++r.revision;  // the upload is replaced in place
     ++rasterCounter;
     FontCache& fonts = FontCache::instance();
     fonts.trim();
@@ -442,7 +512,7 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
     }
   }
   renderer.drawPixels(r.pixels.data(), r.width, r.height, getContentSize(), context.world,
-                      getColor(), context.opacity, r.key);
+                      getColor(), context.opacity, r.key, r.revision);
 }
 
 }  // namespace engine

@@ -241,16 +241,16 @@ std::size_t Node::getNumberOfRunningActions() const { return actionCount_; }
 // --- timers ---------------------------------------------------------------
 
 void Node::schedule(const std::function<void(float)>& callback, float interval,
-                    const std::string& key) {
+                    std::string_view key) {
   Director::getInstance().getScheduler().schedule(this, callback, interval, key, false);
 }
 
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
-                        const std::string& key) {
+                        std::string_view key) {
   Director::getInstance().getScheduler().schedule(this, callback, delay, key, true);
 }
 
-void Node::unschedule(const std::string& key) {
+void Node::unschedule(std::string_view key) {
   Director::getInstance().getScheduler().unschedule(this, key);
 }
 
@@ -258,7 +258,7 @@ void Node::unscheduleAllTimers() {
   if (scheduledCount_ > 0) Director::getInstance().getScheduler().unscheduleTimersForTarget(this);
 }
 
-bool Node::isScheduled(const std::string& key) const {
+bool Node::isScheduled(std::string_view key) const {
   return scheduledCount_ > 0 && Director::getInstance().getScheduler().isScheduled(this, key);
 }
 

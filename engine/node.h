@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/ref.h"
@@ -101,13 +102,13 @@ class Node : public Ref {
   // --- timers and update ----------------------------------------------------
   // Arms a repeating timer under key. Arming an armed key only changes its
   // interval; the time since its last firing runs on. See scheduler.h.
-  void schedule(const std::function<void(float)>& callback, float interval, const std::string& key);
+  // Re-arming every frame is cheap: no string is made or compared.
+  void schedule(const std::function<void(float)>& callback, float interval, std::string_view key);
   // Runs callback once after delay seconds.
-  void scheduleOnce(const std::function<void(float)>& callback, float delay,
-                    const std::string& key);
-  void unschedule(const std::string& key);
+  void scheduleOnce(const std::function<void(float)>& callback, float delay, std::string_view key);
+  void unschedule(std::string_view key);
   void unscheduleAllTimers();
-  bool isScheduled(const std::string& key) const;
+  bool isScheduled(std::string_view key) const;
   void scheduleUpdate();  // update(dt) every frame
   void unscheduleUpdate();
   virtual void update(float dt) { (void)dt; }

@@ -39,7 +39,8 @@ struct CachedTexture {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // offscreen: the picture in the target format, for blitPixels
   std::uint64_t lastFrame = 0;
-  bool opaque = false;  // every pixel has alpha 255: copied, not blended, when fully shown
+  std::uint64_t revision = 0;  // of the pixels uploaded under this key
+  bool opaque = false;         // every pixel has alpha 255: copied, not blended, when fully shown
 
   void destroy() {
     if (texture) SDL_DestroyTexture(texture);
@@ -272,6 +273,25 @@ struct Renderer::Impl {
     CachedTexture& entry = textures[key];
     entry = CachedTexture{texture, converted, frame, opaque};
     return &entry;
+  }
+
+  // New pixels of the same size into an offscreen upload, without allocating;
+  // false when the upload has to be made again.
+  bool replacePixels(CachedTexture& entry, const void* rgba, int width, int height) {
+    if (!entry.pixels || entry.pixels->w != width || entry.pixels->h != height) return false;
+    Uint32 format = 0;
+    if (SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr) != 0 ||
+        format != kTargetFormat) {
+      return false;
+    }
+    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTargetFormat,
+                          entry.pixels->pixels, entry.pixels->pitch) != 0 ||
+        SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
+      return false;
+    }
+    entry.opaque = allOpaque(entry.pixels);
+    ++uploads;
+    return true;
   }
 
   // Tint, opacity and blending of one draw.
@@ -585,9 +605,24 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
 void Renderer::drawPixels(const void* rgba, int width, int height, const Size& size,
                           const AffineTransform& world, Color3B tint, std::uint8_t opacity,
                           std::uint64_t cacheKey) {
+  drawPixels(rgba, width, height, size, world, tint, opacity, cacheKey, 0);
+}
+
+void Renderer::drawPixels(const void* rgba, int width, int height, const Size& size,
+                          const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                          std::uint64_t cacheKey, std::uint64_t revision) {
   Impl& impl = *impl_;
   if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
   CachedTexture* entry = impl.textureFor(cacheKey);
+  if (entry && entry->revision != revision) {
+    if (impl.replacePixels(*entry, rgba, width, height)) {
+      entry->revision = revision;
+    } else {
+      entry->destroy();
+      impl.textures.erase(cacheKey);
+      entry = nullptr;
+    }
+  }
   if (!entry) {
     // The surface only borrows the pixels for the upload.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -596,6 +631,7 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
     entry = impl.upload(cacheKey, surface);
     SDL_FreeSurface(surface);
     if (!entry) return;
+    entry->revision = revision;
   }
   const SDL_FRect dst = impl.toPixels(size, world);
   if (impl.copyDirect(*entry, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false)) {

@@ -51,6 +51,11 @@ class Renderer {
   void drawPixels(const void* rgba, int width, int height, const Size& size,
                   const AffineTransform& world, Color3B tint, std::uint8_t opacity,
                   std::uint64_t cacheKey);
+  // A picture that changes under one key: a new revision replaces the upload,
+  // in place when the size stays (a label's text changing every tick).
+  void drawPixels(const void* rgba, int width, int height, const Size& size,
+                  const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                  std::uint64_t cacheKey, std::uint64_t revision);
   void pushClip(const Rect& designRect);
   void popClip();
 

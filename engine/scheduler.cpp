@@ -12,9 +12,12 @@ namespace {
 
 constexpr double kTolerance = 1e-6;
 
+std::size_t keyHash(std::string_view key) { return std::hash<std::string_view>{}(key); }
+
 struct Timer {
   Node* target = nullptr;  // weak: the node unschedules itself when destroyed
   std::string key;
+  std::size_t hash = 0;  // of key
   std::function<void(float)> callback;
   double interval = 0.0;
   double elapsed = 0.0;
@@ -75,9 +78,11 @@ struct Scheduler::Impl {
       ticking = false;
     }
   }
-  Timer* find(const Node* target, const std::string& key) const {
+  Timer* find(const Node* target, std::string_view key) const {
+    if (!target || target->scheduledCount_ == 0) return nullptr;
+    const std::size_t hash = keyHash(key);
     for (Timer* t : timers) {
-      if (!t->dead && t->target == target && t->key == key) return t;
+      if (t->target == target && t->hash == hash && !t->dead && t->key == key) return t;
     }
     return nullptr;
   }
@@ -102,7 +107,7 @@ Scheduler::~Scheduler() {
 }
 
 void Scheduler::schedule(Node* target, const std::function<void(float)>& callback, float interval,
-                         const std::string& key, bool once) {
+                         std::string_view key, bool once) {
   if (!target || !callback) return;
   if (Timer* t = impl_->find(target, key)) {
     t->interval = interval;  // the counted time runs on
@@ -111,6 +116,7 @@ void Scheduler::schedule(Node* target, const std::function<void(float)>& callbac
   Timer* t = new Timer();
   t->target = target;
   t->key = key;
+  t->hash = keyHash(key);
   t->callback = callback;
   t->interval = interval;
   t->armedFrame = currentFrame();
@@ -119,7 +125,7 @@ void Scheduler::schedule(Node* target, const std::function<void(float)>& callbac
   ++target->scheduledCount_;
 }
 
-void Scheduler::unschedule(Node* target, const std::string& key) {
+void Scheduler::unschedule(Node* target, std::string_view key) {
   if (Timer* t = impl_->find(target, key)) {
     impl_->kill(t);
     impl_->compact();
@@ -145,7 +151,7 @@ void Scheduler::unscheduleAllForTarget(Node* target) {
   impl_->compact();
 }
 
-bool Scheduler::isScheduled(const Node* target, const std::string& key) const {
+bool Scheduler::isScheduled(const Node* target, std::string_view key) const {
   return impl_->find(target, key) != nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace engine {
 
@@ -21,12 +22,14 @@ class Node;
 
 class Scheduler {
  public:
+  // Keys are told apart by target and hash first, so re-arming compares at
+  // most the one matching key.
   void schedule(Node* target, const std::function<void(float)>& callback, float interval,
-                const std::string& key, bool once = false);
-  void unschedule(Node* target, const std::string& key);
+                std::string_view key, bool once = false);
+  void unschedule(Node* target, std::string_view key);
   void unscheduleAllForTarget(Node* target);     // timers and update
   void unscheduleTimersForTarget(Node* target);  // timers only
-  bool isScheduled(const Node* target, const std::string& key) const;
+  bool isScheduled(const Node* target, std::string_view key) const;
   void scheduleUpdate(Node* target);
   void unscheduleUpdate(Node* target);
 

@@ -79,7 +79,7 @@ TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(const std::string& name) {
-  const std::string path = FileUtils::getInstance().fullPathForFilename(name);
+  const std::string& path = FileUtils::getInstance().resolvedPath(name);
   if (path.empty()) return nullptr;
   auto found = impl_->byPath.find(path);
   if (found != impl_->byPath.end()) return found->second;
@@ -93,7 +93,7 @@ Texture* TextureCache::getTextureForKey(const std::string& name) const {
   auto found = impl_->byPath.find(name);
   if (found == impl_->byPath.end() && FileUtils::getInstance().isFileExist(name)) {
     // Probed first: asking the cache is not a missing asset.
-    found = impl_->byPath.find(FileUtils::getInstance().fullPathForFilename(name));
+    found = impl_->byPath.find(FileUtils::getInstance().resolvedPath(name));
   }
   return found == impl_->byPath.end() ? nullptr : found->second;
 }

@@ -7,11 +7,7 @@
 #include "engine/clock.h"
 #include "engine/settings.h"
 #include "game/value_manager.h"
-
-#if __has_include("scenes/achievement/achievement_scene.h")
 #include "scenes/achievement/achievement_scene.h"
-#define ZARNET_HAS_ACHIEVEMENT_SCENE 1
-#endif
 
 const unsigned long long ValueManager::ActionStatus::COST[kActionCount] = {
     15ULL,          240ULL,          1600ULL,          10000ULL,          72000ULL,
@@ -126,8 +122,6 @@ PriceLadder const& priceLadder() {
   return ladder;
 }
 
-ValueManager::ClearedTest clearedTest = nullptr;
-
 }  // namespace
 
 unsigned long long ValueManager::getActionCost(int id) {
@@ -220,16 +214,11 @@ int ValueManager::getEngagedPerPlaySpot(int id) { return PlaySpot::ENGAGED_PER[i
 
 int ValueManager::getAchievementUpdateLevel(int id) { return Achievement::UPDATE_LEVEL[id - 1]; }
 
-void ValueManager::setClearedAchievementTest(ClearedTest test) { clearedTest = test; }
-
 int ValueManager::getClearedAchievementCount() {
-  ClearedTest test = clearedTest;
-#ifdef ZARNET_HAS_ACHIEVEMENT_SCENE
-  if (test == nullptr) test = &AchievementScene::isClearedArchive;
-#endif
-  if (test == nullptr) return 0;
   int cleared = 0;
-  for (int id = 1; id <= kAchievementCount; ++id) cleared += test(id) ? 1 : 0;
+  for (int id = 1; id <= kAchievementCount; ++id) {
+    cleared += AchievementScene::isClearedArchive(id) ? 1 : 0;
+  }
   return cleared;
 }
 

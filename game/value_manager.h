@@ -115,6 +115,8 @@ class ValueManager {
 
   // ---- Conversions and string utilities ----
   static std::string formatNumber(unsigned long long value);
+  // The same grouped digits appended to out (no allocation once out has room).
+  static void appendFormattedNumber(std::string& out, unsigned long long value);
   static std::string formatNumberShareText(unsigned long long value);
   static std::string intToString(int value);
   static std::string uLongLongToString(unsigned long long value);
@@ -150,9 +152,4 @@ class ValueManager {
   static std::string getStrRankupCompletedPer();
   static std::string getStrClearedAchievementCount();
   static std::string getStrClearedAchievementPer();
-
-  // Decides getClearedAchievementCount; set by the achievement screen's code
-  // (the default counts nothing as cleared).
-  using ClearedTest = bool (*)(int id);
-  static void setClearedAchievementTest(ClearedTest test);
 };

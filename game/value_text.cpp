@@ -29,16 +29,18 @@ std::string percentText(double fraction) {
 }  // namespace
 
 std::string ValueManager::formatNumber(unsigned long long value) {
-  std::string const digits = uLongLongToString(value);
-  // Group the integer part only; anything from a "." on is cut.
-  std::size_t const end = std::min(digits.find('.'), digits.size());
   std::string grouped;
-  grouped.reserve(end + end / 3);
-  for (std::size_t i = 0; i < end; ++i) {
-    if (i > 0 && (end - i) % 3 == 0) grouped += ',';
-    grouped += digits[i];
-  }
+  appendFormattedNumber(grouped, value);
   return grouped;
+}
+
+void ValueManager::appendFormattedNumber(std::string& out, unsigned long long value) {
+  char digits[24];
+  int const end = std::snprintf(digits, sizeof digits, "%llu", value);
+  for (int i = 0; i < end; ++i) {
+    if (i > 0 && (end - i) % 3 == 0) out += ',';
+    out += digits[i];
+  }
 }
 
 std::string ValueManager::formatNumberShareText(unsigned long long value) {

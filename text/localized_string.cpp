@@ -23,6 +23,13 @@ std::set<std::string>& missing() {
   return keys;
 }
 
+// Views of the keys in missing(), searchable without making a string: a key
+// asked for every frame must not allocate.
+std::set<std::string_view, std::less<>>& missingViews() {
+  static std::set<std::string_view, std::less<>> views;
+  return views;
+}
+
 std::string_view trimView(std::string_view text, char const* characters) {
   std::size_t const first = text.find_first_not_of(characters);
   if (first == std::string_view::npos) return {};
@@ -45,7 +52,10 @@ void load() {
   auto& files = engine::FileUtils::getInstance();
   files.addSearchPath(text::languageFolder(text::currentLanguage()));
   std::string const content = files.getStringFromFile("Localizable.strings");
-  if (content.empty()) return;
+  if (content.empty()) {
+    files.purgeCachedEntries();  // the file may still come
+    return;
+  }
   auto& entries = table();
   for (std::string const& entry : split(content, ";")) {
     std::vector<std::string> parts = split(entry, "=");
@@ -64,7 +74,9 @@ char const* LocalizedString(char const* key, char const* fallback) {
   if (entries.empty()) load();
   auto const found = entries.find(std::string_view(key));
   if (found != entries.end()) return found->second.c_str();
-  missing().emplace(key);
+  if (missingViews().find(std::string_view(key)) == missingViews().end()) {
+    missingViews().insert(*missing().emplace(key).first);
+  }
   return fallback;
 }
 
@@ -89,6 +101,9 @@ std::string trim(std::string const& text, char const* characters) {
 
 std::set<std::string> const& missingStringKeys() { return missing(); }
 
-void clearMissingStringKeys() { missing().clear(); }
+void clearMissingStringKeys() {
+  missingViews().clear();
+  missing().clear();
+}
 
 void resetLocalizedStrings() { table().clear(); }

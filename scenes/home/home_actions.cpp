@@ -123,6 +123,7 @@ void HomeScene::openMenuAction() {
 
   homeState.closeTabAction = createMenuClose(0, 0, 8, 235, 1);
   panel->addChild(homeState.closeTabAction);
+  runTutorialHook(TutorialHook::kOpenMenuAction);
 }
 
 engine::Menu* HomeScene::createActionList(int anchorX, int anchorY, int x, int y, int id) {
@@ -260,6 +261,7 @@ void HomeScene::openDetailAction(int id) {
   } else {
     homeState.detailActionRankOnButton = nullptr;
   }
+  runTutorialHook(TutorialHook::kOpenDetailAction);
 }
 
 void HomeScene::onClickButtonAction(engine::Ref* sender) {
@@ -288,6 +290,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
     setStringActionLabel();
     refreshMoneyRate();
     engine::log("main", "初回以外");
+    runTutorialHook(TutorialHook::kClickButtonAction);
     return;
   }
 
@@ -302,6 +305,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
        engine::DelayTime::create(kAfterFirstPurchaseSeconds),
        engine::CallFunc::create([this, id] { afterFirstPurchase(id); })}));
   engine::log("main", "初回");
+  runTutorialHook(TutorialHook::kClickButtonAction);
 }
 
 void HomeScene::afterFirstPurchase(int id) {
@@ -330,7 +334,10 @@ void HomeScene::afterFirstPurchase(int id) {
     openMenuAction();
     openDetailAction(id);
   }
-  (void)isReviewAction(id);
+  // Asked even when the menu was closed meanwhile: the prompt comes once.
+  if (isReviewAction(id) && !ValueManager::getValueBool("is_review_get_of_key")) {
+    openDetailReview();
+  }
 }
 
 void HomeScene::setStringActionLabel() {
@@ -360,6 +367,7 @@ void HomeScene::onClickActionMenuClose(engine::Ref* sender) {
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
   removeActionMenu();
   engine::Director::getInstance().purgeCachedData();
+  runTutorialHook(TutorialHook::kActionMenuClose);
 }
 
 void HomeScene::removeActionMenu() {

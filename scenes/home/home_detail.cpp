@@ -82,7 +82,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
   // screen itself switches the home-screen buttons on again.
   if (homeState.viewAction) {
     if (homeState.closeTabAction) homeState.closeTabAction->setEnabled(true);
-  } else if (!homeState.viewPlay) {
+    runTutorialHook(TutorialHook::kCloseActionDetail);
+  } else if (homeState.viewPlay) {
+    runTutorialHook(TutorialHook::kClosePlayDetail);
+  } else {
     enableButton();
   }
 }
@@ -95,4 +98,7 @@ void HomeScene::createDetail(int kind) {
     return;
   }
   visibleDetailBackground();
+  if (kind == 1) openDetailOf();
+  if (kind == 2) openDetailShare();
+  if (kind == 4) openDetailMovie();
 }

@@ -134,7 +134,7 @@ void HomeScene::onClickField(engine::Ref* sender) {
   unsigned long long taps = ValueManager::getValueULongLong("tap_count_key");
   if (taps != ULLONG_MAX) ++taps;
   ValueManager::setValueULongLong("tap_count_key", taps);
-  // At tutorial step 6 and 15 taps the tutorial goes on, once the tutorial exists.
+  runTutorialHook(TutorialHook::kClickField);
 }
 
 void HomeScene::moveFieldHeroin(float dt) {

@@ -18,6 +18,8 @@
 #include "platform/analytics.h"
 #include "platform/audio_manager.h"
 #include "platform/native_launcher.h"
+#include "scenes/achievement/achievement_scene.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
@@ -30,8 +32,13 @@ constexpr unsigned long long kMoneyMax = ULLONG_MAX;
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
-std::string yenText(unsigned long long money) {
-  return L("YEN_FRONT") + ValueManager::formatNumber(money) + L("YEN_REAR");
+// Built in one reused buffer: the money text changes ten times a second.
+const std::string& yenText(unsigned long long money) {
+  static std::string text;
+  text.assign(LocalizedString("YEN_FRONT", ""));
+  ValueManager::appendFormattedNumber(text, money);
+  text.append(LocalizedString("YEN_REAR", ""));
+  return text;
 }
 
 // The money tick pays at most ten times a second, so small incomes pay in
@@ -110,10 +117,15 @@ bool HomeScene::init() {
   homeState.isPlayMusic = ValueManager::getValueBool("key_setting_is_play_music");
   AudioManager::playBGM("bgm/bgm_default.mp3");
 
+  homeState.tutorialBubble = nullptr;
+  homeState.tutorialLabel = nullptr;
+  homeState.tutorialButton = nullptr;
+  homeState.tutorialButtonLabel = nullptr;
+  homeState.tutorialArrow = nullptr;
   if (!ValueManager::getValueBool("is_not_first_now_key")) {
     ValueManager::setValueBool("is_not_first_now_key", true);
-    // The tutorial itself is built by createTutorial() once it exists.
     homeState.tutorialId = 2;
+    createTutorial();
   }
   return true;
 }
@@ -264,6 +276,7 @@ void HomeScene::update(float dt) {
   schedule([this](float t) { walkFieldHeroin(t); }, 5.0f, "walkFieldHeroin");
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
+  loadedPlayMovieAd();
 }
 
 void HomeScene::updatePlusCurrentMoney(float dt) {
@@ -348,12 +361,12 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HomeScene::onClickTabHistory(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "HistoryScene");
+  leaveHome(&HistoryScene::createScene, "HistoryScene");
 }
 
 void HomeScene::onClickTabAchievement(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "AchievementScene");
+  leaveHome(&AchievementScene::createScene, "AchievementScene");
 }
 
 void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetName) {

@@ -33,6 +33,24 @@ void showRisingMessage(engine::Node* parent, const std::string& text, float x, f
 // because the button whose press removes it may be one of its children.
 void removeNode(engine::Node* node);
 
+// Places in other handlers where the tutorial moves its arrow or goes on.
+// Each acts only at its own step; see the hook table in home_tutorial.cpp.
+enum class TutorialHook {
+  kClickField,         // after the tap is counted
+  kOpenMenuAction,     // the actions menu opened
+  kOpenDetailAction,   // an action detail dialog opened
+  kClickButtonAction,  // an action was bought
+  kCloseActionDetail,  // a detail dialog closed while the actions menu is open
+  kActionMenuClose,    // the actions menu closed
+  kOpenMenuPlay,       // the play menu opened
+  kOpenDetailPlay,     // a play detail dialog opened
+  kClickButtonPlay,    // a date started with the escaped outcome
+  kClosePlayDetail,    // a detail dialog closed while only the play menu is open
+  kPlayMenuClose,      // the play menu closed
+  kClickButtonOf,      // the Of dialog opened
+  kClickButtonUse,     // an Of was used
+};
+
 class HomeScene : public engine::Layer {
  public:
   static engine::Scene* createScene();
@@ -125,6 +143,33 @@ class HomeScene : public engine::Layer {
   void onClickButtonRankup(engine::Ref* sender);
   void openDetailRankup();
   void onClickButtonRankupDo(engine::Ref* sender);
+
+  // Tutorial.
+  void createTutorial();
+  // Runs step tutorialId and advances; also the proceed button's handler.
+  void proceedTutorial(engine::Ref* sender = nullptr);
+  void runTutorialHook(TutorialHook hook);
+
+  // Item dialogs: Of, Tg, movie, review, action share.
+  void onClickButtonOf(engine::Ref* sender);
+  void openDetailOf();
+  void onClickButtonUse(engine::Ref* sender);
+  void onClickButtonShare(engine::Ref* sender);
+  void openDetailShare();
+  void onClickButtonUseTg(engine::Ref* sender);
+  void onClickButtonMovie(engine::Ref* sender);
+  void openDetailMovie();
+  void onClickButtonMoviePlay(engine::Ref* sender);
+  // Polls the rewarded-video keys the platform layer writes; every frame.
+  void loadedPlayMovieAd();
+  void openDetailReview();
+  void onClickButtonReview(engine::Ref* sender);
+  // The caption beside the share button: boost countdown, share lock or "TG".
+  void refreshShareBoostLabel();
+  // text with every "{language}" and "{id}" filled in.
+  static std::string replaceShareUrl(const std::string& text, int id);
+  // The tweet of action id, at most 255 bytes before its placeholders are filled.
+  std::string actionShareText(int id) const;
 
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);

@@ -78,6 +78,21 @@ struct HomeState {
   engine::Label* detailNextRankBonusLabel = nullptr;
   engine::Label* detailRankupUnlockedLevelLabel = nullptr;
   engine::Label* detailRankupCostLabel = nullptr;
+
+  // Tutorial. The bubble, its text and the proceed button live until step 26,
+  // the arrow until step 27; all are none when no tutorial runs.
+  engine::Sprite* tutorialBubble = nullptr;
+  engine::Label* tutorialLabel = nullptr;
+  engine::Menu* tutorialButton = nullptr;
+  engine::Label* tutorialButtonLabel = nullptr;
+  engine::Sprite* tutorialArrow = nullptr;
+
+  // Labels of the open Of and Tg dialogs; none while closed.
+  engine::Label* detailOfPlusPer = nullptr;
+  engine::Label* detailOfCount = nullptr;
+  engine::Label* ofButtonLabel = nullptr;
+  engine::Label* detailTgCount = nullptr;
+  engine::Label* shareLimitLabel = nullptr;
 };
 
 extern HomeState homeState;

@@ -67,6 +67,31 @@ TEST_F(FilesTest, AbsentFilesAndAbsoluteNames) {
   EXPECT_EQ(files().fullPathForFilename(root() + "/missing"), "");
 }
 
+TEST_F(FilesTest, LookupsAreRememberedUntilThePathsChange) {
+  EXPECT_EQ(files().fullPathForFilename("late.png"), "");
+  EXPECT_TRUE(files().isFileExist("only_root.txt"));
+  write("late.png", "new");
+  std::filesystem::remove(dir.path() / "only_root.txt");
+  // Neither the miss nor the hit goes back to the disk.
+  EXPECT_EQ(files().fullPathForFilename("late.png"), "");
+  EXPECT_TRUE(files().isFileExist("only_root.txt"));
+  EXPECT_EQ(files().getMissedFiles(), (std::set<std::string>{"late.png"}));
+
+  const std::uint64_t generation = files().lookupGeneration();
+  files().setSearchPaths({});  // the same list: nothing forgotten
+  EXPECT_EQ(files().lookupGeneration(), generation);
+  files().addSearchPath("image");
+  EXPECT_NE(files().lookupGeneration(), generation);
+  EXPECT_EQ(files().fullPathForFilename("late.png"), root() + "/late.png");
+  EXPECT_FALSE(files().isFileExist("only_root.txt"));
+
+  EXPECT_FALSE(files().isFileExist("later.png"));
+  write("image/later.png", "x");
+  EXPECT_FALSE(files().isFileExist("later.png"));
+  files().purgeCachedEntries();
+  EXPECT_TRUE(files().isFileExist("later.png"));
+}
+
 TEST(LogTest, LinesGoToTheSinkWithTheirTag) {
   std::vector<std::pair<std::string, std::string>> lines;
   setLogSink(

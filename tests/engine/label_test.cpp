@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "render_fixture.h"
 
@@ -186,6 +187,37 @@ TEST_F(LabelTest, RasterisesOncePerChangeNotPerFrame) {
   label->setString("Money 103");
   frames(5);  // hidden: nothing to rasterise
   EXPECT_EQ(Label::rasterisations(), afterFirst + 1);
+}
+
+// A changed text replaces its upload in place when the size stays: the frame
+// must match a label made with the new text.
+TEST_F(LabelTest, ChangedTextDrawsLikeANewLabel) {
+  auto pixels = [&] {
+    std::vector<std::uint32_t> out;
+    for (int y = 140; y < 280; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const Color4B c = renderer().pixelAt(x, 1136 - y);
+        out.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+      }
+    }
+    return out;
+  };
+  for (const char* next : {"Money 102", "Money 1,000,000"}) {
+    Label* label = make("Money 101", 18.f);
+    label->setPosition(150.f, 100.f);
+    scene()->addChild(label);
+    frames(1);
+    label->setString(next);
+    frames(1);
+    const std::vector<std::uint32_t> changed = pixels();
+    label->removeFromParent();
+    Label* fresh = make(next, 18.f);
+    fresh->setPosition(150.f, 100.f);
+    scene()->addChild(fresh);
+    frames(1);
+    EXPECT_EQ(changed, pixels()) << next;
+    fresh->removeFromParent();
+  }
 }
 
 TEST(LabelHeadlessTest, MeasuresWithoutAnyRenderer) {

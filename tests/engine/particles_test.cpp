@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "engine/files.h"
 #include "render_fixture.h"
 
 namespace engine {
@@ -45,6 +46,7 @@ class ParticleFiles : public ParticlesTest {
  protected:
   void write(const std::string& name, const std::string& text) {
     std::ofstream(assetPath(name)) << text;
+    FileUtils::getInstance().purgeCachedEntries();  // a file added while running
   }
 };
 

@@ -171,13 +171,15 @@ TEST_F(ValueTest, TablesOfSpotsAndAchievements) {
   EXPECT_EQ(VM::getAchievementUpdateLevel(50), 1000);
 }
 
-TEST_F(ValueTest, ClearedAchievementsAreCountedThroughTheTest) {
-  VM::setClearedAchievementTest([](int id) { return id <= 7; });
+TEST_F(ValueTest, ClearedAchievementsAreCountedFromTheSavedState) {
+  EXPECT_EQ(VM::getClearedAchievementCount(), 0);
+  VM::setValueULongLong("tap_count_key", 10000);  // 1-4
+  VM::setLevel(30000);                            // 5-7
   EXPECT_EQ(VM::getClearedAchievementCount(), 7);
   EXPECT_EQ(VM::getStrClearedAchievementCount(), "7/50");
-  VM::setClearedAchievementTest([](int id) { return id % 2 == 0; });
-  EXPECT_EQ(VM::getClearedAchievementCount(), 25);
-  VM::setClearedAchievementTest(nullptr);
+  // Cleared counts whether or not the achievement is unlocked.
+  VM::setValueBool("engaged_play_spot_3_key", true);
+  EXPECT_EQ(VM::getClearedAchievementCount(), 8);
 }
 
 }  // namespace

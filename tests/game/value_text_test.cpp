@@ -169,12 +169,22 @@ TEST_F(LabelTextTest, CountAndPercentTexts) {
   for (int id = 1; id <= VM::kActionCount; ++id) VM::setActionRank(id, 4);
   EXPECT_EQ(VM::getStrRankupCompletedPer(), "100%");
 
-  VM::setClearedAchievementTest([](int id) { return id <= 7; });
-  EXPECT_EQ(VM::getStrClearedAchievementPer(), "14%");
-  VM::setClearedAchievementTest([](int) { return true; });
+  // The full ranks above clear achievements 30-43.
+  VM::setValueULongLong("tap_count_key", 10000);  // 1-4
+  VM::setLevel(30000);                            // 5-7
+  EXPECT_EQ(VM::getStrClearedAchievementPer(), "42%");
+  VM::setLevel(50000);
+  for (int id = 1; id <= VM::kActionCount; ++id) VM::setActionCount(id, 100);
+  for (char const* flag :
+       {"engaged_play_spot_3_key", "engaged_play_spot_13_key", "escaped_play_spot_4_key",
+        "escaped_play_spot_8_key", "escaped_play_spot_10_key"}) {
+    VM::setValueBool(flag, true);
+  }
+  for (int spot = 1; spot <= VM::kPlaySpotCount; ++spot) {
+    VM::setValueBool(VM::keyWithId("is_went_play_spot_key_", spot).c_str(), true);
+  }
   EXPECT_EQ(VM::getStrClearedAchievementPer(), "100%");
   EXPECT_EQ(VM::getStrClearedAchievementCount(), "50/50");
-  VM::setClearedAchievementTest(nullptr);
 }
 
 }  // namespace

@@ -3,7 +3,6 @@
 // one up. Any picture, sound or text the pack lacks fails it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
 #include "engine/director.h"
@@ -14,6 +13,7 @@
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 #include "scenes/story/story_scene.h"
+#include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
 #include "text/localized_string.h"
 
@@ -31,22 +31,6 @@ class ActionsTour : public GameFixture {
     driver().tap(x, y);
     driver().stepFrames(1);
   }
-  static engine::Vec2 rowCentre(int id) {
-    engine::Node* item = homeState.ActionCountLabel[id - 1]->getParent();
-    const engine::Size size = item->getContentSize();
-    return item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-  }
-  // Drags the list until the row's centre lies well inside its window.
-  void scrollToRow(int id) {
-    for (int drag = 0; drag < 20; ++drag) {
-      const float y = rowCentre(id).y;
-      if (y >= 50 && y <= 160) return;
-      const float by = y < 50 ? std::min(140.f, 100.f - y) : -std::min(140.f, y - 100.f);
-      const float from = by > 0 ? 30.f : 190.f;
-      driver().drag(160, from, 160, from + by, 0.4);
-      wait(1.5);
-    }
-  }
 };
 
 TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
@@ -58,8 +42,8 @@ TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
   tap(43, 30);  // the actions tab
   ASSERT_NE(homeState.viewAction, nullptr);
   for (int id = 1; id <= 14; ++id) {
-    scrollToRow(id);
-    const engine::Vec2 row = rowCentre(id);
+    scrollToActionRow(driver(), id);
+    const engine::Vec2 row = actionRowCentre(id);
     tap(row.x, row.y);
     ASSERT_EQ(homeState.selectedActionId, id);
     tap(256, 111);  // buy
@@ -81,8 +65,8 @@ TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
     ASSERT_NE(homeState.viewAction, nullptr) << id;
   }
 
-  scrollToRow(1);
-  const engine::Vec2 row = rowCentre(1);
+  scrollToActionRow(driver(), 1);
+  const engine::Vec2 row = actionRowCentre(1);
   tap(row.x, row.y);
   tap(160, 111);  // rank up
   ASSERT_NE(homeState.spriteDetailRankup, nullptr);

@@ -7,6 +7,7 @@
 #include "engine/menu.h"
 #include "engine/settings.h"
 #include "tests/scenes/home/home_fixture.h"
+#include "tests/support/action_rows.h"
 
 namespace home_testing {
 
@@ -30,16 +31,14 @@ class ActionsFixture : public HomeFixture {
     openHome();
   }
 
+  void scrollToRow(int id) { testing_support::scrollToActionRow(driver(), id); }
+
   // The row's item, found through its count label.
   static engine::Node* rowItem(int id) {
     engine::Label* count = homeState.ActionCountLabel[id - 1];
     return count ? count->getParent() : nullptr;
   }
-  static engine::Vec2 rowCentre(int id) {
-    engine::Node* item = rowItem(id);
-    const engine::Size size = item->getContentSize();
-    return item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-  }
+  static engine::Vec2 rowCentre(int id) { return testing_support::actionRowCentre(id); }
   void pressRow(int id) { press(rowCentre(id)); }
 
   // Tab, then the row: the action's detail dialog.

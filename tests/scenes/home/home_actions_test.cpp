@@ -183,6 +183,45 @@ TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
   EXPECT_FALSE(homeState.closeTabAction->isEnabled());
 }
 
+struct ReviewCase {
+  int id;
+  bool answered;  // "is_review_get_of_key"
+  bool prompt;
+};
+
+void PrintTo(const ReviewCase& c, std::ostream* os) { *os << c.id << (c.answered ? "+" : ""); }
+
+class FirstPurchaseReviewTest : public ActionsTest,
+                                public ::testing::WithParamInterface<ReviewCase> {};
+
+TEST_P(FirstPurchaseReviewTest, PromptOpensOverTheReopenedDialogOnlyWhileUnanswered) {
+  const ReviewCase c = GetParam();
+  returningPlayer();
+  store().setBoolForKey("is_review_get_of_key", c.answered);
+  setStored("current_money_key", ValueManager::getActionCost(c.id));
+  openHome();
+  press(kActionTab);
+  scrollToRow(c.id);
+  pressRow(c.id);
+  ASSERT_EQ(homeState.selectedActionId, c.id);
+  press(kBuyButton);
+  readPushedChapter();
+  wait(1.1);
+
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(homeState.spriteDetailReview != nullptr, c.prompt);
+  EXPECT_EQ(homeState.spriteDetail->isVisible(), !c.prompt);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, FirstPurchaseReviewTest,
+                         ::testing::Values(ReviewCase{8, false, true}, ReviewCase{11, false, true},
+                                           ReviewCase{13, false, true}, ReviewCase{13, true, false},
+                                           ReviewCase{7, false, false}),
+                         [](const auto& info) {
+                           return "Action" + std::to_string(info.param.id) +
+                                  (info.param.answered ? "Answered" : "");
+                         });
+
 TEST_F(ActionsTest, RepeatPurchaseRefreshesDialogRowAndIncomeInTheSameFrame) {
   returningPlayer();
   ownAction(2, 1);

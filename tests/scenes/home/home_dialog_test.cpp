@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/settings.h"
+#include "scenes/achievement/achievement_scene.h"
+#include "scenes/history/history_scene.h"
 #include "tests/scenes/home/home_fixture.h"
 
 namespace home_testing {
@@ -130,19 +131,15 @@ struct LeaveCase {
   const char* name;
   bool history;
   int tutorialId;
-  const char* logged;  // nullptr: the press is ignored
+  bool leaves;
 };
 
 void PrintTo(const LeaveCase& c, std::ostream* os) { *os << c.name; }
 
 class LeaveTabTest : public HomeFixture, public ::testing::WithParamInterface<LeaveCase> {};
 
-// Until the history and achievement screens exist the tabs only say so; the
-// screen stays fully usable.
 TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
   const LeaveCase c = GetParam();
-  std::vector<std::string> lines;
-  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
   returningPlayer();
   openHome();
   homeState.tutorialId = c.tutorialId;
@@ -152,24 +149,32 @@ TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
   const engine::Vec2 at = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 
   driver().tap(at.x, at.y);
-  engine::setLogSink(nullptr);
-  bool logged = false;
-  for (const std::string& line : lines) {
-    logged |= c.logged && line.find(c.logged) != std::string::npos;
+  driver().stepFrames(1);
+  if (!c.leaves) {
+    EXPECT_TRUE(effectsPlayed().empty());
+    driver().tap(160, 450);
+    EXPECT_EQ(moneyLabel(), yen(1));
+    return;
   }
-  EXPECT_EQ(logged, c.logged != nullptr);
-  EXPECT_TRUE(effectsPlayed().empty());
-  driver().tap(160, 450);
-  EXPECT_EQ(moneyLabel(), yen(1));
+  ASSERT_EQ(effectsPlayed().size(), 1u);
+  EXPECT_NE(effectsPlayed().front().find("se/click.mp3"), std::string::npos);
+  wait(0.5);
+  engine::Scene* running = engine::Director::getInstance().getRunningScene();
+  engine::Node* layer = running->getChildren().front();
+  if (c.history) {
+    EXPECT_NE(dynamic_cast<HistoryScene*>(layer), nullptr);
+  } else {
+    EXPECT_NE(dynamic_cast<AchievementScene*>(layer), nullptr);
+  }
+  EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, LeaveTabTest,
-                         ::testing::Values(LeaveCase{"History", true, 0, "HistoryScene"},
-                                           LeaveCase{"Achievement", false, 0, "AchievementScene"},
-                                           LeaveCase{"HistoryInTutorial", true, 2, nullptr},
-                                           LeaveCase{"AchievementInTutorial", false, 27, nullptr},
-                                           LeaveCase{"HistoryAfterTutorial", true, 28,
-                                                     "HistoryScene"}),
+                         ::testing::Values(LeaveCase{"History", true, 0, true},
+                                           LeaveCase{"Achievement", false, 0, true},
+                                           LeaveCase{"HistoryInTutorial", true, 2, false},
+                                           LeaveCase{"AchievementInTutorial", false, 27, false},
+                                           LeaveCase{"HistoryAfterTutorial", true, 28, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 engine::MenuItemSprite* itemOf(engine::Menu* menu) {
@@ -235,19 +240,19 @@ TEST_F(HomeDialogTest, TabsAreAlwaysTintedAndThePlayTabKeepsItsSprites) {
 }
 
 TEST_F(HomeDialogTest, SwitchedOffTabsIgnorePressesUntilTheDialogCloses) {
-  std::vector<std::string> lines;
-  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
   returningPlayer();
   openHome();
   openDialog();
   press(driver(), homeState.tabHistory);
-  EXPECT_TRUE(lines.empty());
+  driver().stepFrames(1);
+  EXPECT_TRUE(effectsPlayed().empty());
 
   driver().pressBack();
+  clearAudio();
   press(driver(), homeState.tabHistory);
-  engine::setLogSink(nullptr);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("HistoryScene"), std::string::npos);
+  driver().stepFrames(1);
+  ASSERT_EQ(effectsPlayed().size(), 1u);
+  EXPECT_NE(effectsPlayed()[0].find("se/click.mp3"), std::string::npos);
 }
 
 }  // namespace
