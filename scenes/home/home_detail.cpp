@@ -60,6 +60,11 @@ void HomeScene::invisibleDetailBackground() {
     removeNode(homeState.detailImage);
     homeState.detailImage = nullptr;
   }
+  // The play dialog's nodes went with its body; timed follow-ups of a date
+  // must not reach them.
+  homeState.buttonPlay = nullptr;
+  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
+  homeState.viewPlayButtonStamina3 = nullptr;
   engine::Director::getInstance().purgeCachedData();
 }
 
@@ -74,6 +79,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
     return;
   }
   if (!homeState.spriteDetail) return;
+  if (homeState.viewPlay && !homeState.viewAction) {
+    if (homeState.closeTabPlay) homeState.closeTabPlay->setEnabled(true);
+    homeState.detailPlayLabel = nullptr;
+  }
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
   invisibleDetailBackground();
   homeState.CAN_CLEANING = true;

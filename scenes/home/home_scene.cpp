@@ -106,6 +106,12 @@ bool HomeScene::init() {
   homeState.ActionCountLabel.fill(nullptr);
   homeState.ActionGetMoney.fill(nullptr);
   forgetActionDialog();
+  homeState.openedPlayRecoverLabel = homeState.openedPlayRecoverLabel2 = nullptr;
+  homeState.openedPlayTabLabel = nullptr;
+  homeState.closeTabPlay = homeState.buttonPlay = nullptr;
+  homeState.detailPlayLabel = nullptr;
+  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
+  homeState.viewPlayButtonStamina3 = nullptr;
   homeState.isVisibleBubble = false;
   homeState.CAN_CLEANING = true;
 
@@ -274,6 +280,7 @@ void HomeScene::update(float dt) {
            "updatePlusCurrentMoney");
   schedule([this](float t) { moveFieldHeroin(t); }, 5.0f, "moveFieldHeroin");
   schedule([this](float t) { walkFieldHeroin(t); }, 5.0f, "walkFieldHeroin");
+  schedule([this](float t) { recoveryStamina(t); }, 1.0f, "recoveryStamina");
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
   loadedPlayMovieAd();
@@ -346,6 +353,10 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   }
   if (homeState.viewAction) {
     onClickActionMenuClose(nullptr);
+    return;
+  }
+  if (homeState.viewPlay) {
+    onClickPlayMenuClose(nullptr);
     return;
   }
   auto& director = engine::Director::getInstance();

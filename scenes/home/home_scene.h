@@ -144,6 +144,32 @@ class HomeScene : public engine::Layer {
   void openDetailRankup();
   void onClickButtonRankupDo(engine::Ref* sender);
 
+  // Play spots, stamina and the start of a date.
+  void onClickTabPlay(engine::Ref* sender);
+  void openMenuPlay();
+  engine::Menu* createPlayList(int anchorX, int anchorY, int x, int y, int id);
+  void onClickListPlay1(engine::Ref* sender);
+  void onClickListPlay2(engine::Ref* sender);
+  void onClickListPlay3(engine::Ref* sender);
+  void onClickListPlay4(engine::Ref* sender);
+  void onClickListPlay5(engine::Ref* sender);
+  void onClickListPlay6(engine::Ref* sender);
+  void onClickListPlay7(engine::Ref* sender);
+  void onClickListPlay8(engine::Ref* sender);
+  void onClickListPlay9(engine::Ref* sender);
+  void onClickListPlay10(engine::Ref* sender);
+  void onClickListPlay11(engine::Ref* sender);
+  void onClickListPlay12(engine::Ref* sender);
+  void onClickListPlay13(engine::Ref* sender);
+  void onClickListPlay14(engine::Ref* sender);
+  void onClickListPlay15(engine::Ref* sender);
+  void openDetailPlay(int id);
+  void onClickButtonPlay(engine::Ref* sender);
+  void toPlayScene();
+  void onClickButtonTwitterPlay(engine::Ref* sender);
+  void onClickPlayMenuClose(engine::Ref* sender);
+  void recoveryStamina(float dt);
+
   // Tutorial.
   void createTutorial();
   // Runs step tutorialId and advances; also the proceed button's handler.
@@ -174,6 +200,7 @@ class HomeScene : public engine::Layer {
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
   void refreshCurrentMoneyLabel();
+  void onClickListPlay(int id, engine::Ref* sender);
   void leaveHome(engine::Scene* (*createTarget)(), const char* targetName);
   void onClickListAction(int id);
   void afterFirstPurchase(int id);

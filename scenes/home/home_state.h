@@ -79,6 +79,18 @@ struct HomeState {
   engine::Label* detailRankupUnlockedLevelLabel = nullptr;
   engine::Label* detailRankupCostLabel = nullptr;
 
+  // Play menu and play detail dialog; none while closed.
+  engine::Label* openedPlayRecoverLabel = nullptr;
+  engine::Label* openedPlayRecoverLabel2 = nullptr;
+  engine::Label* openedPlayTabLabel = nullptr;
+  engine::Menu* closeTabPlay = nullptr;
+  int selectedPlayId = 1;  // spot of the play dialog opened last
+  engine::Label* detailPlayLabel = nullptr;
+  engine::Menu* buttonPlay = nullptr;
+  engine::Sprite* viewPlayButtonStamina1 = nullptr;
+  engine::Sprite* viewPlayButtonStamina2 = nullptr;
+  engine::Sprite* viewPlayButtonStamina3 = nullptr;
+
   // Tutorial. The bubble, its text and the proceed button live until step 26,
   // the arrow until step 27; all are none when no tutorial runs.
   engine::Sprite* tutorialBubble = nullptr;
