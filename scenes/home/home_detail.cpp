@@ -7,19 +7,17 @@
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 
-namespace {
-
-// Height of the header, which stays undimmed.
-constexpr float kHeaderHeight = 62.f;
-
-// The close button that triggers this may sit inside the node being removed;
-// keep the node alive until the end of the frame.
 void removeNode(engine::Node* node) {
   node->setVisible(false);
   node->retain();
   node->autorelease();
   node->removeFromParent();
 }
+
+namespace {
+
+// Height of the header, which stays undimmed.
+constexpr float kHeaderHeight = 62.f;
 
 // Closes a second-level dialog and shows the detail dialog under it again.
 void closeSecondLevel(engine::Sprite*& dialog) {
@@ -52,6 +50,7 @@ void HomeScene::invisibleDetailBackground() {
   if (homeState.spriteDetail) {
     removeNode(homeState.spriteDetail);
     homeState.spriteDetail = nullptr;
+    forgetActionDialog();
   }
   if (homeState.detailBackGround) {
     removeNode(homeState.detailBackGround);
@@ -91,6 +90,7 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
   // area and tutorial step are the menu's); only one opened from the home
   // screen itself switches the home-screen buttons on again.
   if (homeState.viewAction) {
+    if (homeState.closeTabAction) homeState.closeTabAction->setEnabled(true);
     runTutorialHook(TutorialHook::kCloseActionDetail);
   } else if (homeState.viewPlay) {
     runTutorialHook(TutorialHook::kClosePlayDetail);
@@ -102,7 +102,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
 void HomeScene::createDetail(int kind) {
   // Kind 3 is the rank-up confirmation, which brings no dim layer of its own;
   // kinds 1, 2 and 4 add their item dialogs over the dim layer.
-  if (kind == 3) return;
+  if (kind == 3) {
+    openDetailRankup();
+    return;
+  }
   visibleDetailBackground();
   if (kind == 1) openDetailOf();
   if (kind == 2) openDetailShare();

@@ -101,6 +101,11 @@ bool HomeScene::init() {
   homeState.detailBackGround = nullptr;
   homeState.viewAction = nullptr;
   homeState.viewPlay = nullptr;
+  homeState.openedActionTabLabel = nullptr;
+  homeState.closeTabAction = nullptr;
+  homeState.ActionCountLabel.fill(nullptr);
+  homeState.ActionGetMoney.fill(nullptr);
+  forgetActionDialog();
   homeState.openedPlayRecoverLabel = homeState.openedPlayRecoverLabel2 = nullptr;
   homeState.openedPlayTabLabel = nullptr;
   homeState.closeTabPlay = homeState.buttonPlay = nullptr;
@@ -346,7 +351,10 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
     onClickButtonClose(nullptr);
     return;
   }
-  // The actions and play menus add their own close step here.
+  if (homeState.viewAction) {
+    onClickActionMenuClose(nullptr);
+    return;
+  }
   if (homeState.viewPlay) {
     onClickPlayMenuClose(nullptr);
     return;
@@ -384,6 +392,7 @@ void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetNa
   homeState.spriteDetail = nullptr;
   homeState.detailImage = nullptr;
   homeState.spriteDetailRankup = nullptr;
+  forgetActionDialog();
   homeState.isVisibleBubble = false;
   getEventDispatcher()->removeAllEventListeners();
   runAction(engine::Sequence::create(

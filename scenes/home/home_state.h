@@ -3,6 +3,7 @@
 // point into the current screen's tree and are rebuilt by each build step.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace engine {
@@ -57,6 +58,27 @@ struct HomeState {
   bool isVisibleBubble = false;  // talking: no walks, no reaction to taps
   bool isOpenMenu = true;        // the latest field touch began at height 230 or below
 
+  // Actions menu and the action detail dialog; rows are indexed by id - 1.
+  engine::Label* openedActionTabLabel = nullptr;
+  engine::Menu* closeTabAction = nullptr;
+  std::array<engine::Label*, 14> ActionCountLabel{};
+  std::array<engine::Label*, 14> ActionGetMoney{};
+  int selectedActionId = 1;
+  engine::Label* detailActionNameLabel = nullptr;
+  engine::Label* detailActionDescription = nullptr;
+  engine::Label* detailActionCountLabel = nullptr;
+  engine::Label* detailGetMoneyLabel = nullptr;
+  engine::Label* detailGetActionCostLabel = nullptr;
+  engine::Menu* detailTwitterButton = nullptr;
+  engine::Label* detailActionRankOnButton = nullptr;
+
+  // Rank-up dialog values.
+  engine::Label* detailCurrentRankLabel = nullptr;
+  engine::Label* detailCurrentRankBonusLabel = nullptr;
+  engine::Label* detailNextRankBonusLabel = nullptr;
+  engine::Label* detailRankupUnlockedLevelLabel = nullptr;
+  engine::Label* detailRankupCostLabel = nullptr;
+
   // Play menu and play detail dialog; none while closed.
   engine::Label* openedPlayRecoverLabel = nullptr;
   engine::Label* openedPlayRecoverLabel2 = nullptr;
@@ -91,3 +113,7 @@ extern HomeState homeState;
 // first purchase of an action swaps them in place.
 std::string fieldBgPicture(int maximumActionId);
 std::string fieldBgFooterPicture(int maximumActionId);
+
+// Forgets the labels and buttons of the action detail dialog; its closing calls
+// this, so a later refresh never reaches into a dialog that is gone.
+void forgetActionDialog();
