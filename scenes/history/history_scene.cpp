@@ -3,6 +3,7 @@
 
 #include <iterator>
 #include <string>
+#include <string_view>
 
 #include "engine/actions.h"
 #include "engine/director.h"
@@ -21,8 +22,7 @@ namespace {
 
 constexpr float kContentHeight = 1732;
 constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
-// Named once: a key built per frame would allocate on every re-arm.
-const std::string kMoneyTimerKey = "plusCurrentMoney";
+constexpr std::string_view kMoneyTimerKey = "plusCurrentMoney";
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 

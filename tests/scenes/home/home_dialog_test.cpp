@@ -200,9 +200,9 @@ TEST_F(HomeDialogTest, ButtonKindsChooseTintAndHandler) {
   EXPECT_EQ(home()->createButton("no/such_picture.png", "home/button_of.png", 0, 0, 0, 0, 1),
             nullptr);
 
-  // Kind 0: plain, no handler; kind 7 (its handler is not in this build):
-  // tinted, no handler. Neither closes the dialog.
-  for (int kind : {0, 7}) {
+  // Kind 0: plain, no handler; kind 13 (not a button kind): tinted, no
+  // handler. Neither closes the dialog.
+  for (int kind : {0, 13}) {
     engine::Menu* button =
         home()->createButton("home/button_of.png", "home/button_of.png", 0, 0, 100, 300, kind);
     ASSERT_NE(button, nullptr);
