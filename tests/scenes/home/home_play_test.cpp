@@ -377,5 +377,32 @@ TEST_F(PlayMenuTest, TickBringsStaminaBackAndRefreshesThePictures) {
   EXPECT_TRUE(endsWith(picture(homeState.viewPlay), "home/menu/view_play_2.png"));
 }
 
+TEST_F(PlayMenuTest, TutorialArrowFollowsTheFirstDate) {
+  openHome();  // a first home screen builds the tutorial
+  ASSERT_NE(homeState.tutorialArrow, nullptr);
+  homeState.tutorialId = 17;
+  engine::Sprite* arrow = homeState.tutorialArrow;
+  openMenu();
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(110, 212));
+  tapSpot(1);
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(0, 74));
+  EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_right.png"));
+  tapPlay();
+  EXPECT_FALSE(arrow->isVisible());
+  waitOutTheDate();
+  wait(0.7);
+  EXPECT_TRUE(arrow->isVisible());
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(50, 130));
+  EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_down.png"));
+  driver().pressBack();
+  EXPECT_EQ(homeState.tutorialId, 18);
+
+  homeState.tutorialId = 27;
+  driver().pressBack();
+  EXPECT_EQ(homeState.viewPlay, nullptr);
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(124, 152));
+  EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_right.png"));
+}
+
 }  // namespace
 }  // namespace home_testing
