@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/settings.h"
+#include "engine/settings_file.h"
 
 namespace desktop {
 
@@ -12,6 +13,48 @@ namespace {
 
 std::string savePathOf(const Options& options) {
   return options.savePath.empty() ? engine::defaultSavePath() : options.savePath;
+}
+
+// One field of a dump line: tabs, line ends, backslashes and other control
+// bytes are escaped so that every line is one row; \N is a NULL.
+std::string field(const std::optional<std::string>& text) {
+  if (!text) return "\\N";
+  std::string out;
+  for (unsigned char c : *text) {
+    switch (c) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char hex[5];
+          std::snprintf(hex, sizeof hex, "\\x%02x", c);
+          out += hex;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string kindField(const engine::settings_file::RawRow& row) {
+  if (row.kind) {
+    if (*row.kind >= 0 && *row.kind <= 2) {
+      return engine::settingsKindName(static_cast<engine::Settings::Kind>(*row.kind));
+    }
+    return std::to_string(*row.kind);
+  }
+  return field(row.kindText);
 }
 
 }  // namespace
@@ -23,15 +66,17 @@ int runSaveDump(const Options& options) {
     std::fprintf(stderr, "zarnet: no save at %s\n", path.c_str());
     return 1;
   }
-  auto& store = engine::Settings::getInstance();
-  if (!store.open(path)) {
-    std::fprintf(stderr, "zarnet: cannot open the save at %s\n", path.c_str());
+  // Read-only: dumping never repairs, moves or writes the save.
+  std::vector<engine::settings_file::RawRow> rows;
+  std::string why;
+  if (engine::settings_file::readRawRows(path, rows, why) != SQLITE_OK) {
+    std::fprintf(stderr, "zarnet: cannot read the save at %s: %s\n", path.c_str(), why.c_str());
     return 1;
   }
-  for (const auto& e : store.dump()) {
-    std::printf("%s\t%s\t%s\n", e.key.c_str(), engine::settingsKindName(e.kind), e.value.c_str());
+  for (const auto& row : rows) {
+    std::printf("%s\t%s\t%s\n", field(row.key).c_str(), kindField(row).c_str(),
+                field(row.value).c_str());
   }
-  store.close();
   return 0;
 }
 
@@ -39,10 +84,12 @@ int runSaveSet(const Options& options) {
   const std::string& key = options.positional[0];
   const std::string& kind = options.positional[1];
   const std::string& text = options.positional[2];
+  const std::string path = savePathOf(options);
   auto& store = engine::Settings::getInstance();
   auto open = [&] {
-    if (store.open(savePathOf(options))) return true;
-    std::fprintf(stderr, "zarnet: cannot open the save at %s\n", savePathOf(options).c_str());
+    // A bad save is left as it is for the game to move aside.
+    if (store.openWithoutRepair(path)) return true;
+    std::fprintf(stderr, "zarnet: cannot open the save at %s\n", path.c_str());
     return false;
   };
   if (key.empty()) {
@@ -72,7 +119,13 @@ int runSaveSet(const Options& options) {
     std::fprintf(stderr, "zarnet: unknown kind \"%s\" (bool, int or string)\n", kind.c_str());
     return 2;
   }
+  store.flush();
+  const bool saved = !store.hasUnsavedWrites();
   store.close();
+  if (!saved) {
+    std::fprintf(stderr, "zarnet: the save at %s cannot be written\n", path.c_str());
+    return 1;
+  }
   return 0;
 }
 

@@ -1,25 +1,28 @@
 #include "engine/settings.h"
 
 #include <pwd.h>
-#include <sqlite3.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include "engine/log.h"
+#include "engine/settings_file.h"
 
 namespace engine {
 
 namespace {
 
-constexpr const char* kMemoryPath = ":memory:";
-constexpr int kBusyTimeoutMs = 5000;
+namespace file = settings_file;
+using Problem = Settings::SaveProblem;
 
 const char* kindName(Settings::Kind kind) {
   switch (kind) {
@@ -33,12 +36,37 @@ const char* kindName(Settings::Kind kind) {
   return "?";
 }
 
-// Why a file could not be used as a store.
-enum class OpenResult { OK, NOT_A_STORE, FAILED };
+const char* problemText(Problem p) {
+  switch (p) {
+    case Problem::NONE:
+      return "saved";
+    case Problem::READ_ONLY:
+      return "the save cannot be written";
+    case Problem::DISK_FULL:
+      return "the disk is full";
+    case Problem::LOCKED:
+      return "another program holds the save";
+    case Problem::DISK_ERROR:
+      return "the save cannot be read or written";
+  }
+  return "?";
+}
 
-bool isCorruptionCode(int rc) {
-  rc &= 0xff;
-  return rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT || rc == SQLITE_FORMAT;
+Problem problemOf(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      return Problem::DISK_FULL;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_AUTH:
+      return Problem::READ_ONLY;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return Problem::LOCKED;
+    default:
+      return Problem::DISK_ERROR;
+  }
 }
 
 // Renames from to the first free "<to>", "<to>-1", ... without ever replacing a file.
@@ -63,243 +91,288 @@ bool moveAsideNoReplace(const std::string& from, const std::string& to, std::str
   return false;
 }
 
+// Groups are per thread: another thread's writes never join the main thread's
+// group and never wait for it to close.
+thread_local int tGroupDepth = 0;
+thread_local bool tGroupWrote = false;
+thread_local bool tGroupChecked = false;  // looked for changes made elsewhere
+
 }  // namespace
 
 struct Settings::Impl {
+  struct Value {
+    Kind kind = Kind::STRING;
+    std::string text;
+    bool present = true;  // false: removed, the removal not yet saved
+    bool dirty = false;
+  };
+  using Map = std::map<std::string, Value, std::less<>>;
+
   std::mutex mutex;
-  sqlite3* db = nullptr;
-  sqlite3_stmt* getStmt = nullptr;
-  sqlite3_stmt* setStmt = nullptr;
-  sqlite3_stmt* removeStmt = nullptr;
-  sqlite3_stmt* dumpStmt = nullptr;
-  std::string path;  // "" while in memory
+  Map values;
+  std::vector<Map::iterator> dirty;   // unsaved entries, in no order
+  std::vector<file::Change> changes;  // reused by every commit
+  file::Connection conn;
+  std::string path;         // the save file; "" for a memory store
+  bool fileSeen = false;    // the save file exists (a reopen must not create one)
+  bool neverWrite = false;  // the file could not be read: a write would bury it
+  std::atomic<Problem> problem{Problem::NONE};
 
-  ~Impl() { closeDb(); }
+  bool fileBacked() const { return !path.empty(); }
 
-  void closeDb() {
-    for (sqlite3_stmt** s : {&getStmt, &setStmt, &removeStmt, &dumpStmt}) {
-      sqlite3_finalize(*s);
-      *s = nullptr;
-    }
-    if (db) sqlite3_close_v2(db);
-    db = nullptr;
-  }
-
-  bool prepare() {
-    auto prep = [&](const char* sql, sqlite3_stmt** out) {
-      return sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
-    };
-    return prep("SELECT kind, value FROM settings WHERE key = ?1", &getStmt) &&
-           prep(
-               "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
-               "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value",
-               &setStmt) &&
-           prep("DELETE FROM settings WHERE key = ?1", &removeStmt) &&
-           prep("SELECT key, kind, value FROM settings ORDER BY key", &dumpStmt);
-  }
-
-  // Returns the sqlite result code of the first failing step.
-  int exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
-
-  // Checks that the open database is ours (or empty) and readable; creates the table.
-  OpenResult validateAndInit() {
-    // Nothing is written before the file is known to be ours, so a bad file is
-    // moved aside exactly as it was found. quick_check reads every page: a
-    // truncated file shows here.
-    sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &s, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(s);
-      return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    bool ok = false;
-    rc = sqlite3_step(s);
-    if (rc == SQLITE_ROW) {
-      const unsigned char* text = sqlite3_column_text(s, 0);
-      ok = text && std::string(reinterpret_cast<const char*>(text)) == "ok";
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-      return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    if (!ok) return OpenResult::NOT_A_STORE;
-
-    // Schema: either nothing at all (a new file) or exactly our table.
-    int objects = 0;
-    bool haveTable = false;
-    rc = sqlite3_prepare_v2(db, "SELECT type, name FROM sqlite_schema", -1, &s, nullptr);
-    if (rc != SQLITE_OK) {
-      sqlite3_finalize(s);
-      return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
-      std::string type = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      std::string name = reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-      if (name == "settings" && type == "table") {
-        haveTable = true;
-      } else if (name.rfind("sqlite_autoindex_settings", 0) != 0) {
-        ++objects;
-      }
-    }
-    sqlite3_finalize(s);
-    if (rc != SQLITE_DONE)
-      return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    if (objects > 0) return OpenResult::NOT_A_STORE;
-
-    if (haveTable) {
-      rc = sqlite3_prepare_v2(db, "SELECT name, type, pk FROM pragma_table_info('settings')", -1,
-                              &s, nullptr);
-      if (rc != SQLITE_OK) {
-        sqlite3_finalize(s);
-        return OpenResult::FAILED;
-      }
-      std::string columns;
-      while (sqlite3_step(s) == SQLITE_ROW) {
-        columns += reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-        columns += ':';
-        columns += reinterpret_cast<const char*>(sqlite3_column_text(s, 1));
-        columns += ':';
-        columns += std::to_string(sqlite3_column_int(s, 2));
-        columns += ',';
-      }
-      sqlite3_finalize(s);
-      if (columns != "key:TEXT:1,kind:INTEGER:0,value:TEXT:0,") return OpenResult::NOT_A_STORE;
-    }
-    rc = exec("PRAGMA journal_mode=WAL");
-    if (rc != SQLITE_OK) return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    if (!haveTable) {
-      rc = exec(
-          "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT "
-          "NULL)");
-      if (rc != SQLITE_OK)
-        return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    // WAL makes each commit durable against a killed process without an fsync per set;
-    // NORMAL only risks the last commits on power loss, never consistency.
-    exec("PRAGMA synchronous=NORMAL");
-    return prepare() ? OpenResult::OK : OpenResult::FAILED;
-  }
-
-  OpenResult openFile(const std::string& file) {
-    closeDb();
-    int rc =
-        sqlite3_open_v2(file.c_str(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK) {
-      closeDb();
-      return isCorruptionCode(rc) ? OpenResult::NOT_A_STORE : OpenResult::FAILED;
-    }
-    sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    OpenResult result = validateAndInit();
-    if (result != OpenResult::OK) closeDb();
-    return result;
-  }
-
-  void openMemory() {
-    closeDb();
+  void reset() {
+    conn.close();
+    values.clear();
+    dirty.clear();
     path.clear();
-    sqlite3_open_v2(kMemoryPath, &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-    exec(
-        "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, value TEXT NOT NULL)");
-    prepare();
+    fileSeen = false;
+    neverWrite = false;
+    problem = Problem::NONE;
   }
 
-  // Looks a key up; false when absent or of another kind.
-  bool read(const char* key, Kind kind, std::string& value) {
-    if (!getStmt || !key) return false;
-    sqlite3_bind_text(getStmt, 1, key, -1, SQLITE_TRANSIENT);
-    bool found = false;
-    if (sqlite3_step(getStmt) == SQLITE_ROW && sqlite3_column_int(getStmt, 0) == int(kind)) {
-      const unsigned char* text = sqlite3_column_text(getStmt, 1);
-      // By length: a string value may hold NUL bytes.
-      value.assign(text ? reinterpret_cast<const char*>(text) : "",
-                   static_cast<std::size_t>(sqlite3_column_bytes(getStmt, 1)));
-      found = true;
+  void report(Problem p, const char* detail) {
+    if (problem.exchange(p) == p) return;
+    if (p == Problem::NONE) {
+      log("SETTINGS", "\"%s\": saving again", path.c_str());
+    } else {
+      log("SETTINGS", "\"%s\": progress kept in memory, not saved: %s (%s)", path.c_str(),
+          problemText(p), detail);
     }
-    sqlite3_reset(getStmt);
-    sqlite3_clear_bindings(getStmt);
-    return found;
   }
 
-  void write(const char* key, Kind kind, const std::string& value) {
-    if (!setStmt || !key) return;
-    sqlite3_bind_text(setStmt, 1, key, -1, SQLITE_TRANSIENT);
-    sqlite3_bind_int(setStmt, 2, int(kind));
-    sqlite3_bind_text(setStmt, 3, value.data(), int(value.size()), SQLITE_TRANSIENT);
-    int rc = sqlite3_step(setStmt);
-    if (rc != SQLITE_DONE) {
-      log("SETTINGS", "write of \"%s\" failed: %s", key, sqlite3_errmsg(db));
-    }
-    sqlite3_reset(setStmt);
-    sqlite3_clear_bindings(setStmt);
+  Map::iterator entry(const char* key) {
+    auto it = values.find(std::string_view(key));
+    if (it == values.end()) it = values.emplace(key, Value()).first;
+    return it;
   }
+
+  void markDirty(Map::iterator it) {
+    if (it->second.dirty) return;
+    it->second.dirty = true;
+    dirty.push_back(it);
+  }
+
+  void markClean(Map::iterator it) {
+    it->second.dirty = false;
+    if (!it->second.present) values.erase(it);
+  }
+
+  // Makes the connection writable again after a failure, if the file allows.
+  bool reopen() {
+    if (conn.isWritable()) return true;
+    const int rc = conn.openWritable(path, !fileSeen);
+    if (rc != SQLITE_OK) {
+      // Keep reading what we could read before.
+      report(problemOf(rc), sqlite3_errstr(rc));
+      return false;
+    }
+    if (!fileSeen) {
+      // A new file: everything in memory is unsaved.
+      for (auto it = values.begin(); it != values.end(); ++it) markDirty(it);
+      fileSeen = true;
+    }
+    return true;
+  }
+
+  // One transaction for the given entries; false leaves them unsaved.
+  bool commit(Map::iterator* first, std::size_t count) {
+    if (count == 0) return true;
+    if (neverWrite || !reopen()) return false;
+    changes.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto& [key, v] = *first[i];
+      changes.push_back({&key, int(v.kind), v.present ? &v.text : nullptr});
+    }
+    const int rc = conn.commit(changes);
+    if (rc != SQLITE_OK) {
+      report(problemOf(rc), conn.lastError());
+      // A connection that saw an I/O error is not trusted for the next try.
+      if (problemOf(rc) == Problem::DISK_ERROR) conn.close();
+      return false;
+    }
+    report(Problem::NONE, "");
+    return true;
+  }
+
+  void commitAll() {
+    if (!commit(dirty.data(), dirty.size())) return;
+    for (Map::iterator it : dirty) markClean(it);
+    dirty.clear();
+  }
+
+  void commitOne(Map::iterator it) {
+    if (!commit(&it, 1)) return;
+    for (std::size_t i = 0; i < dirty.size(); ++i) {
+      if (dirty[i] == it) {
+        dirty[i] = dirty.back();
+        dirty.pop_back();
+        break;
+      }
+    }
+    markClean(it);
+  }
+
+  void write(const char* key, Kind kind, std::string_view text, bool present = true) {
+    if (!key) return;
+    Map::iterator it = entry(key);
+    it->second.kind = kind;
+    it->second.text.assign(text);
+    it->second.present = present;
+    if (!fileBacked()) {
+      if (!present) values.erase(it);
+      return;
+    }
+    markDirty(it);
+    if (tGroupDepth > 0) {
+      tGroupWrote = true;
+    } else {
+      commitOne(it);
+    }
+  }
+
+  // Another connection (save-set) committed: take its rows, keep ours.
+  void refresh() {
+    if (!conn.isOpen() || (tGroupDepth > 0 && tGroupChecked)) return;
+    if (tGroupDepth > 0) tGroupChecked = true;
+    if (!conn.changedElsewhere()) return;
+    std::vector<file::Row> rows;
+    if (conn.load(rows) != SQLITE_OK) return;
+    for (auto it = values.begin(); it != values.end();) {
+      it = it->second.dirty ? std::next(it) : values.erase(it);
+    }
+    for (file::Row& row : rows) {
+      auto it = values.find(row.key);
+      if (it != values.end()) continue;  // ours, unsaved
+      values.emplace(std::move(row.key), Value{Kind(row.kind), std::move(row.value), true, false});
+    }
+  }
+
+  const Value* read(const char* key, Kind kind) {
+    if (!key) return nullptr;
+    refresh();
+    auto it = values.find(std::string_view(key));
+    if (it == values.end() || !it->second.present || it->second.kind != kind) return nullptr;
+    return &it->second;
+  }
+
+  bool openFile(const std::string& file, bool repair);
 };
+
+bool Settings::Impl::openFile(const std::string& file, bool repair) {
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(file).parent_path();
+  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+
+  std::string why;
+  file::Check check = file::check(file, why);
+  if (check == file::Check::BAD) {
+    if (!repair) {
+      log("SETTINGS", "\"%s\" is not a readable settings store (%s)", file.c_str(), why.c_str());
+      return false;
+    }
+    const std::string aside =
+        file + ".corrupt-" + std::to_string(static_cast<long long>(::time(nullptr)));
+    std::string used;
+    if (!moveAsideNoReplace(file, aside, used)) {
+      log("SETTINGS",
+          "\"%s\" is not a readable settings store (%s) and could not be moved aside; "
+          "playing from memory",
+          file.c_str(), why.c_str());
+      path = file;
+      neverWrite = true;
+      problem = Problem::READ_ONLY;
+      return false;
+    }
+    // The journal beside the bad file belongs to it, not to the fresh store.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+      const std::string side = file + suffix;
+      std::string ignored;
+      if (std::filesystem::exists(side, ec)) moveAsideNoReplace(side, used + suffix, ignored);
+    }
+    log("SETTINGS", "\"%s\" is not a readable settings store (%s); moved aside to \"%s\"",
+        file.c_str(), why.c_str(), used.c_str());
+    check = file::Check::ABSENT;
+  }
+  path = file;
+  if (check == file::Check::UNREADABLE) {
+    // Writing would replace progress we could not see: play from memory.
+    log("SETTINGS", "cannot read \"%s\" (%s); playing from memory", file.c_str(), why.c_str());
+    neverWrite = true;
+    problem = Problem::DISK_ERROR;
+    return false;
+  }
+
+  std::vector<file::Row> rows;
+  int rc = conn.openWritable(file, true);
+  if (rc == SQLITE_OK && (rc = conn.load(rows)) != SQLITE_OK) conn.close();
+  if (!conn.isOpen() && check == file::Check::OK) {
+    // Readable but not writable: keep the player's game.
+    rc = conn.openReadOnly(file);
+    if (rc == SQLITE_OK && (rc = conn.load(rows)) != SQLITE_OK) conn.close();
+    if (!conn.isOpen()) {
+      log("SETTINGS", "cannot read \"%s\" (%s); playing from memory", file.c_str(),
+          sqlite3_errstr(rc));
+      neverWrite = true;
+      problem = Problem::DISK_ERROR;
+      return false;
+    }
+    fileSeen = true;
+    report(Problem::READ_ONLY, "opened read-only");
+  } else if (!conn.isOpen()) {
+    report(problemOf(rc), sqlite3_errstr(rc));
+    return false;
+  } else {
+    fileSeen = true;
+  }
+  for (file::Row& row : rows) {
+    values.emplace(std::move(row.key), Value{Kind(row.kind), std::move(row.value), true, false});
+  }
+  return true;
+}
 
 Settings& Settings::getInstance() {
   static Settings instance;
   return instance;
 }
 
-Settings::Settings() : impl_(std::make_unique<Impl>()) { impl_->openMemory(); }
+Settings::Settings() : impl_(std::make_unique<Impl>()) {}
 
 Settings::~Settings() = default;
 
 bool Settings::open(const std::string& file) {
   std::lock_guard lock(impl_->mutex);
-  if (file.empty()) {  // SQLite would make an anonymous temporary file of it
-    impl_->openMemory();
-    return false;
-  }
-  std::error_code ec;
-  std::filesystem::path parent = std::filesystem::path(file).parent_path();
-  if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+  impl_->commitAll();
+  impl_->reset();
+  if (file.empty()) return false;
+  return impl_->openFile(file, true);
+}
 
-  OpenResult result = impl_->openFile(file);
-  if (result == OpenResult::NOT_A_STORE) {
-    std::string aside =
-        file + ".corrupt-" + std::to_string(static_cast<long long>(::time(nullptr)));
-    std::string used;
-    if (!moveAsideNoReplace(file, aside, used)) {
-      log("SETTINGS", "\"%s\" is not a readable settings store and could not be moved aside",
-          file.c_str());
-      impl_->openMemory();
-      return false;
-    }
-    // A journal left next to the bad file belongs to it, not to the fresh store.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      std::string side = file + suffix;
-      if (std::filesystem::exists(side, ec)) {
-        std::string ignored;
-        moveAsideNoReplace(side, used + suffix, ignored);
-      }
-    }
-    log("SETTINGS",
-        "\"%s\" is not a readable settings store; moved aside to \"%s\", starting empty",
-        file.c_str(), used.c_str());
-    result = impl_->openFile(file);
-  }
-  if (result != OpenResult::OK) {
-    log("SETTINGS", "cannot open \"%s\"; settings kept in memory only", file.c_str());
-    impl_->openMemory();
-    return false;
-  }
-  impl_->path = file;
-  return true;
+bool Settings::openWithoutRepair(const std::string& file) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->commitAll();
+  impl_->reset();
+  if (file.empty()) return false;
+  if (impl_->openFile(file, false)) return true;
+  impl_->reset();
+  return false;
 }
 
 void Settings::close() {
   std::lock_guard lock(impl_->mutex);
-  impl_->openMemory();
+  impl_->commitAll();
+  if (!impl_->dirty.empty()) {
+    log("SETTINGS", "\"%s\": %zu unsaved values lost on close", impl_->path.c_str(),
+        impl_->dirty.size());
+  }
+  impl_->reset();
 }
 
 const std::string& Settings::path() const { return impl_->path; }
 
 bool Settings::getBoolForKey(const char* key, bool defaultValue) {
   std::lock_guard lock(impl_->mutex);
-  std::string value;
-  if (!impl_->read(key, Kind::BOOL, value)) return defaultValue;
-  return value == "true";
+  const Impl::Value* v = impl_->read(key, Kind::BOOL);
+  return v ? v->text == "true" : defaultValue;
 }
 
 void Settings::setBoolForKey(const char* key, bool value) {
@@ -309,24 +382,27 @@ void Settings::setBoolForKey(const char* key, bool value) {
 
 int Settings::getIntegerForKey(const char* key, int defaultValue) {
   std::lock_guard lock(impl_->mutex);
-  std::string value;
-  if (!impl_->read(key, Kind::INT, value)) return defaultValue;
+  const Impl::Value* v = impl_->read(key, Kind::INT);
+  if (!v) return defaultValue;
   int result = 0;
-  auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), result);
-  if (ec != std::errc() || end != value.data() + value.size()) return defaultValue;
+  const std::string& s = v->text;
+  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), result);
+  if (ec != std::errc() || end != s.data() + s.size()) return defaultValue;
   return result;
 }
 
 void Settings::setIntegerForKey(const char* key, int value) {
+  char digits[16];
+  auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+  (void)ec;
   std::lock_guard lock(impl_->mutex);
-  impl_->write(key, Kind::INT, std::to_string(value));
+  impl_->write(key, Kind::INT, std::string_view(digits, std::size_t(end - digits)));
 }
 
 std::string Settings::getStringForKey(const char* key, const std::string& defaultValue) {
   std::lock_guard lock(impl_->mutex);
-  std::string value;
-  if (!impl_->read(key, Kind::STRING, value)) return defaultValue;
-  return value;
+  const Impl::Value* v = impl_->read(key, Kind::STRING);
+  return v ? v->text : defaultValue;
 }
 
 void Settings::setStringForKey(const char* key, const std::string& value) {
@@ -336,40 +412,48 @@ void Settings::setStringForKey(const char* key, const std::string& value) {
 
 bool Settings::hasKey(const char* key) {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->getStmt || !key) return false;
-  sqlite3_bind_text(impl_->getStmt, 1, key, -1, SQLITE_TRANSIENT);
-  bool found = sqlite3_step(impl_->getStmt) == SQLITE_ROW;
-  sqlite3_reset(impl_->getStmt);
-  sqlite3_clear_bindings(impl_->getStmt);
-  return found;
+  if (!key) return false;
+  impl_->refresh();
+  auto it = impl_->values.find(std::string_view(key));
+  return it != impl_->values.end() && it->second.present;
 }
 
 void Settings::removeKey(const char* key) {
   std::lock_guard lock(impl_->mutex);
-  if (!impl_->removeStmt || !key) return;
-  sqlite3_bind_text(impl_->removeStmt, 1, key, -1, SQLITE_TRANSIENT);
-  sqlite3_step(impl_->removeStmt);
-  sqlite3_reset(impl_->removeStmt);
-  sqlite3_clear_bindings(impl_->removeStmt);
+  if (!key || impl_->values.find(std::string_view(key)) == impl_->values.end()) return;
+  impl_->write(key, Kind::STRING, "", false);
+}
+
+void Settings::flush() {
+  std::lock_guard lock(impl_->mutex);
+  impl_->commitAll();
+}
+
+void Settings::beginGroup() {
+  if (tGroupDepth++ == 0) tGroupChecked = false;
+}
+
+void Settings::endGroup() {
+  if (tGroupDepth == 0 || --tGroupDepth > 0 || !tGroupWrote) return;
+  tGroupWrote = false;
+  std::lock_guard lock(impl_->mutex);
+  impl_->commitAll();
+}
+
+Settings::SaveProblem Settings::saveProblem() const { return impl_->problem.load(); }
+
+bool Settings::hasUnsavedWrites() {
+  std::lock_guard lock(impl_->mutex);
+  return !impl_->dirty.empty();
 }
 
 std::vector<Settings::Entry> Settings::dump() {
   std::lock_guard lock(impl_->mutex);
+  impl_->refresh();
   std::vector<Entry> entries;
-  sqlite3_stmt* s = impl_->dumpStmt;
-  if (!s) return entries;
-  while (sqlite3_step(s) == SQLITE_ROW) {
-    Entry e;
-    e.key = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-    int kind = sqlite3_column_int(s, 1);
-    if (kind < 0 || kind > int(Kind::STRING)) continue;  // not a kind we write
-    e.kind = Kind(kind);
-    const unsigned char* text = sqlite3_column_text(s, 2);
-    e.value.assign(text ? reinterpret_cast<const char*>(text) : "",
-                   static_cast<std::size_t>(sqlite3_column_bytes(s, 2)));
-    entries.push_back(std::move(e));
+  for (const auto& [key, v] : impl_->values) {
+    if (v.present) entries.push_back({key, v.kind, v.text});
   }
-  sqlite3_reset(s);
   return entries;
 }
 

@@ -1,6 +1,12 @@
 // The persistent key-value settings store (the save game): booleans, 32-bit
-// integers and strings by key, in one SQLite file. Every set is committed
-// before it returns. Thread-safe.
+// integers and strings by key, in one SQLite file. Thread-safe.
+//
+// Reads come from memory, so they never wait on the disk. Writes made on one
+// thread while a group is open (the engine opens one around every input event,
+// timer, action step and posted task) are committed together when the
+// outermost group closes; a write outside any group is committed at once.
+// A write the file refuses (read-only, full, locked, I/O error) stays in
+// memory and is tried again with the next commit; saveProblem() tells why.
 #pragma once
 
 #include <cstdint>
@@ -18,15 +24,22 @@ class Settings {
     Kind kind;
     std::string value;  // "true"/"false", decimal, or the string
   };
+  // Why the latest commit did not reach the file.
+  enum class SaveProblem { NONE, READ_ONLY, DISK_FULL, LOCKED, DISK_ERROR };
 
   static Settings& getInstance();
 
-  // Opens (creating if needed) the database at path. A file that is not a
-  // readable store is moved aside to "<path>.corrupt-<unix time>" with a log
-  // line and a fresh store is created. Until open() is called, or after
-  // close(), the store lives in memory.
+  // Opens (creating if needed) the database at path after a full integrity
+  // check. A file that is not a whole, readable store is moved aside as found
+  // (with its -wal and -shm) to "<path>.corrupt-<unix time>" with a log line,
+  // and a fresh store is created. A store that can be read but not written is
+  // opened read-only (saveProblem() is READ_ONLY). Returns false when the
+  // store lives in memory only. Until open() is called, or after close(), the
+  // store lives in memory.
   bool open(const std::string& path);
-  void close();
+  // As open(), but a bad file is left where it is and open() fails (tools).
+  bool openWithoutRepair(const std::string& path);
+  void close();  // commits what it can first
   const std::string& path() const;
 
   // A key stored under another kind reads the default.
@@ -38,7 +51,22 @@ class Settings {
   void setStringForKey(const char* key, const std::string& value);
   bool hasKey(const char* key);
   void removeKey(const char* key);
-  void flush() {}  // every set is already durable
+  // Commits every unsaved write now (also those of an open group).
+  void flush();
+
+  // Nested groups join the outermost one, which commits on close.
+  void beginGroup();
+  void endGroup();
+  class Group {
+   public:
+    Group() { getInstance().beginGroup(); }
+    ~Group() { getInstance().endGroup(); }
+    Group(const Group&) = delete;
+    Group& operator=(const Group&) = delete;
+  };
+
+  SaveProblem saveProblem() const;
+  bool hasUnsavedWrites();
 
   std::vector<Entry> dump();  // sorted by key
 

@@ -1,24 +1,23 @@
 // The detail dialog slot: dim layer, closing, the close dispatcher and opening
 // by kind.
 #include "engine/director.h"
+#include "engine/menu.h"
 #include "engine/sprite.h"
 #include "platform/audio_manager.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 
-namespace {
-
-// Height of the header, which stays undimmed.
-constexpr float kHeaderHeight = 62.f;
-
-// The close button that triggers this may sit inside the node being removed;
-// keep the node alive until the end of the frame.
 void removeNode(engine::Node* node) {
   node->setVisible(false);
   node->retain();
   node->autorelease();
   node->removeFromParent();
 }
+
+namespace {
+
+// Height of the header, which stays undimmed.
+constexpr float kHeaderHeight = 62.f;
 
 // Closes a second-level dialog and shows the detail dialog under it again.
 void closeSecondLevel(engine::Sprite*& dialog) {
@@ -51,6 +50,7 @@ void HomeScene::invisibleDetailBackground() {
   if (homeState.spriteDetail) {
     removeNode(homeState.spriteDetail);
     homeState.spriteDetail = nullptr;
+    forgetActionDialog();
   }
   if (homeState.detailBackGround) {
     removeNode(homeState.detailBackGround);
@@ -60,6 +60,11 @@ void HomeScene::invisibleDetailBackground() {
     removeNode(homeState.detailImage);
     homeState.detailImage = nullptr;
   }
+  // The play dialog's nodes went with its body; timed follow-ups of a date
+  // must not reach them.
+  homeState.buttonPlay = nullptr;
+  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
+  homeState.viewPlayButtonStamina3 = nullptr;
   engine::Director::getInstance().purgeCachedData();
 }
 
@@ -74,6 +79,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
     return;
   }
   if (!homeState.spriteDetail) return;
+  if (homeState.viewPlay && !homeState.viewAction) {
+    if (homeState.closeTabPlay) homeState.closeTabPlay->setEnabled(true);
+    homeState.detailPlayLabel = nullptr;
+  }
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
   invisibleDetailBackground();
   homeState.CAN_CLEANING = true;
@@ -81,6 +90,7 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
   // area and tutorial step are the menu's); only one opened from the home
   // screen itself switches the home-screen buttons on again.
   if (homeState.viewAction) {
+    if (homeState.closeTabAction) homeState.closeTabAction->setEnabled(true);
     runTutorialHook(TutorialHook::kCloseActionDetail);
   } else if (homeState.viewPlay) {
     runTutorialHook(TutorialHook::kClosePlayDetail);
@@ -92,7 +102,10 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
 void HomeScene::createDetail(int kind) {
   // Kind 3 is the rank-up confirmation, which brings no dim layer of its own;
   // kinds 1, 2 and 4 add their item dialogs over the dim layer.
-  if (kind == 3) return;
+  if (kind == 3) {
+    openDetailRankup();
+    return;
+  }
   visibleDetailBackground();
   if (kind == 1) openDetailOf();
   if (kind == 2) openDetailShare();

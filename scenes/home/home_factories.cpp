@@ -1,6 +1,7 @@
 // Label, button, tab and close-area factories of the home screen.
 #include <functional>
 
+#include "engine/actions.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
@@ -20,16 +21,25 @@ struct KindHandler {
 // Button kinds whose handlers exist; any other kind above 0 gets a tinted
 // button without handler.
 constexpr KindHandler kButtonKinds[] = {
-    {1, &HomeScene::onClickButtonClose},      {9, &HomeScene::onClickButtonUse},
-    {14, &HomeScene::onClickButtonUseTg},     {15, &HomeScene::onClickButtonOf},
-    {16, &HomeScene::onClickButtonShare},     {17, &HomeScene::onClickButtonMovie},
-    {19, &HomeScene::onClickButtonMoviePlay}, {20, &HomeScene::proceedTutorial},
-    {22, &HomeScene::onClickButtonReview},
+    {1, &HomeScene::onClickButtonClose},        {5, &HomeScene::onClickButtonRankup},
+    {6, &HomeScene::onClickButtonRankupDo},     {7, &HomeScene::onClickButtonAction},
+    {8, &HomeScene::onClickButtonPlay},         {9, &HomeScene::onClickButtonUse},
+    {12, &HomeScene::onClickButtonTwitterPlay}, {14, &HomeScene::onClickButtonUseTg},
+    {15, &HomeScene::onClickButtonOf},          {16, &HomeScene::onClickButtonShare},
+    {17, &HomeScene::onClickButtonMovie},       {19, &HomeScene::onClickButtonMoviePlay},
+    {20, &HomeScene::proceedTutorial},          {22, &HomeScene::onClickButtonReview},
 };
 
 constexpr KindHandler kTabKinds[] = {
+    {1, &HomeScene::onClickTabAction},
+    {2, &HomeScene::onClickTabPlay},
     {3, &HomeScene::onClickTabHistory},
     {4, &HomeScene::onClickTabAchievement},
+};
+
+constexpr KindHandler kCloseKinds[] = {
+    {1, &HomeScene::onClickActionMenuClose},
+    {2, &HomeScene::onClickPlayMenuClose},
 };
 
 constexpr engine::Color3B kPressedTint{180, 180, 180};
@@ -126,14 +136,27 @@ engine::Menu* HomeScene::createTab(char const* normal, char const* selected, int
 }
 
 engine::Menu* HomeScene::createMenuClose(int anchorX, int anchorY, int x, int y, int kind) {
-  (void)kind;  // the menus' own close handlers are wired by the menus
   engine::Sprite* area = engine::Sprite::create();
   area->setTextureRect(engine::Rect(0, 0, 70, 60));
   area->setColor(engine::Color3B::WHITE);
   area->setOpacity(0);
-  auto* item = engine::MenuItemSprite::create(area, area);
+  auto* item = engine::MenuItemSprite::create(area, area, handlerFor(this, kCloseKinds, kind));
   item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
   engine::Menu* menu = engine::Menu::createWithItem(item);
   menu->setPosition(static_cast<float>(x), static_cast<float>(y));
   return menu;
+}
+
+void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
+                       bool success) {
+  const engine::Color4B textColor =
+      success ? engine::Color4B::WHITE : engine::Color4B{210, 210, 210, 255};
+  const engine::Color4B outline =
+      success ? engine::Color4B{35, 86, 126, 255} : engine::Color4B{137, 137, 137, 255};
+  engine::Label* label = createLabelOntline(text, 18, 0.5f, 0, x, y, 0, textColor, outline, 2);
+  parent->addChild(label);
+  label->runAction(engine::Sequence::create(
+      {engine::Spawn::create(
+           {engine::MoveTo::create(0.3f, engine::Vec2(x, y + 20)), engine::FadeOut::create(0.3f)}),
+       engine::RemoveSelf::create()}));
 }

@@ -16,6 +16,7 @@
 #include "platform/native_launcher.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
+#include "text/language.h"
 #include "text/localized_string.h"
 
 namespace {
@@ -54,6 +55,32 @@ void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, f
       {engine::Spawn::create({engine::MoveTo::create(seconds, engine::Vec2(x, y + 20)),
                               engine::FadeOut::create(seconds)}),
        engine::RemoveSelf::create()}));
+}
+
+// The code share links carry for the device language.
+const char* shareLanguageCode() {
+  switch (text::currentLanguage()) {
+    case engine::LanguageType::CHINESE:
+    case engine::LanguageType::SIMPLIFIED_CHINESE:
+      return "zh-CN";
+    case engine::LanguageType::TRADITIONAL_CHINESE:
+      return "zh-TW";
+    case engine::LanguageType::KOREAN:
+      return "ko";
+    case engine::LanguageType::SPANISH:
+      return "es";
+    default:
+      return "en";
+  }
+}
+
+constexpr std::size_t kShareTextBytes = 255;  // the tweet buffer holds 256 with its NUL
+
+// At most bytes bytes of text, never splitting a UTF-8 character.
+std::string cutToBytes(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) return text;
+  while (bytes > 0 && (static_cast<unsigned char>(text[bytes]) & 0xC0) == 0x80) --bytes;
+  return text.substr(0, bytes);
 }
 
 bool isWebAddress(const std::string& url) {
@@ -334,6 +361,25 @@ void HomeScene::onClickButtonMoviePlay(engine::Ref* sender) {
   AudioManager::playSE(homeState.isPlayMusic, "se/click.mp3");
   AudioManager::pauseBGM();
   NativeLauncher::playingVideoAd();
+}
+
+// ---- Share texts ----
+
+std::string HomeScene::replaceShareUrl(const std::string& text, int id) {
+  return ValueManager::replace(ValueManager::replace(text, "{language}", shareLanguageCode()),
+                               "{id}", std::to_string(id));
+}
+
+std::string HomeScene::actionShareText(int id) const {
+  const std::string prefix = "SHARE_TEXT_ACTION_" + std::to_string(id);
+  const std::string head = L("SHARE_HASH_TAG") + " \n";
+  std::string sentence = L(prefix + "_FRONT");
+  const std::string tail =
+      ValueManager::formatNumberShareText(getTotalMoney()) + " " + L(prefix + "_REAR");
+  // A text too long for the buffer loses the end of its sentence, not its link.
+  const std::size_t fixed = head.size() + tail.size();
+  sentence = cutToBytes(sentence, fixed < kShareTextBytes ? kShareTextBytes - fixed : 0);
+  return cutToBytes(head + sentence + tail, kShareTextBytes);
 }
 
 // ---- The review prompt ----

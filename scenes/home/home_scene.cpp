@@ -19,6 +19,7 @@
 #include "platform/audio_manager.h"
 #include "platform/native_launcher.h"
 #include "scenes/achievement/achievement_scene.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
@@ -100,6 +101,17 @@ bool HomeScene::init() {
   homeState.detailBackGround = nullptr;
   homeState.viewAction = nullptr;
   homeState.viewPlay = nullptr;
+  homeState.openedActionTabLabel = nullptr;
+  homeState.closeTabAction = nullptr;
+  homeState.ActionCountLabel.fill(nullptr);
+  homeState.ActionGetMoney.fill(nullptr);
+  forgetActionDialog();
+  homeState.openedPlayRecoverLabel = homeState.openedPlayRecoverLabel2 = nullptr;
+  homeState.openedPlayTabLabel = nullptr;
+  homeState.closeTabPlay = homeState.buttonPlay = nullptr;
+  homeState.detailPlayLabel = nullptr;
+  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
+  homeState.viewPlayButtonStamina3 = nullptr;
   homeState.isVisibleBubble = false;
   homeState.CAN_CLEANING = true;
 
@@ -268,6 +280,7 @@ void HomeScene::update(float dt) {
            "updatePlusCurrentMoney");
   schedule([this](float t) { moveFieldHeroin(t); }, 5.0f, "moveFieldHeroin");
   schedule([this](float t) { walkFieldHeroin(t); }, 5.0f, "walkFieldHeroin");
+  schedule([this](float t) { recoveryStamina(t); }, 1.0f, "recoveryStamina");
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
   loadedPlayMovieAd();
@@ -338,7 +351,14 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
     onClickButtonClose(nullptr);
     return;
   }
-  // The actions and play menus add their own close step here.
+  if (homeState.viewAction) {
+    onClickActionMenuClose(nullptr);
+    return;
+  }
+  if (homeState.viewPlay) {
+    onClickPlayMenuClose(nullptr);
+    return;
+  }
   auto& director = engine::Director::getInstance();
   director.stopAnimation();
   // Money earned since the last 1 s save would be lost on quitting, and the
@@ -352,7 +372,7 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HomeScene::onClickTabHistory(engine::Ref* sender) {
   (void)sender;
-  leaveHome(nullptr, "HistoryScene");
+  leaveHome(&HistoryScene::createScene, "HistoryScene");
 }
 
 void HomeScene::onClickTabAchievement(engine::Ref* sender) {
@@ -372,6 +392,7 @@ void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetNa
   homeState.spriteDetail = nullptr;
   homeState.detailImage = nullptr;
   homeState.spriteDetailRankup = nullptr;
+  forgetActionDialog();
   homeState.isVisibleBubble = false;
   getEventDispatcher()->removeAllEventListeners();
   runAction(engine::Sequence::create(

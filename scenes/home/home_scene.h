@@ -12,6 +12,7 @@
 namespace engine {
 class Label;
 class Menu;
+class Node;
 class Touch;
 class Event;
 }  // namespace engine
@@ -21,6 +22,16 @@ class Event;
 engine::Label* createLabelOntline(const std::string& text, float size, float anchorX, float anchorY,
                                   float x, float y, int align, engine::Color4B textColor,
                                   engine::Color4B outlineColor, int outlineWidth);
+
+// The short feedback text that rises 20 units from (x, y) in parent while it
+// fades out over 0.3 s, then removes itself: grey for a refusal, white on blue
+// for a success.
+void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
+                       bool success);
+
+// Hides node and takes it out of the tree; it lives until the end of the frame,
+// because the button whose press removes it may be one of its children.
+void removeNode(engine::Node* node);
 
 // Places in other handlers where the tutorial moves its arrow or goes on.
 // Each acts only at its own step; see the hook table in home_tutorial.cpp.
@@ -103,6 +114,62 @@ class HomeScene : public engine::Layer {
   void moveFieldHeroin(float dt);
   void walkFieldHeroin(float dt);
 
+  // Actions menu, the action detail dialog and buying.
+  void onClickTabAction(engine::Ref* sender);
+  void openMenuAction();
+  engine::Menu* createActionList(int anchorX, int anchorY, int x, int y, int id);
+  engine::Label* creatActionCountLabel(int id, char const* text, int width);
+  engine::Label* creatActionGetMoneyLabel(int id, char const* text, int width);
+  void onClickListAction1(engine::Ref* sender);
+  void onClickListAction2(engine::Ref* sender);
+  void onClickListAction3(engine::Ref* sender);
+  void onClickListAction4(engine::Ref* sender);
+  void onClickListAction5(engine::Ref* sender);
+  void onClickListAction6(engine::Ref* sender);
+  void onClickListAction7(engine::Ref* sender);
+  void onClickListAction8(engine::Ref* sender);
+  void onClickListAction9(engine::Ref* sender);
+  void onClickListAction10(engine::Ref* sender);
+  void onClickListAction11(engine::Ref* sender);
+  void onClickListAction12(engine::Ref* sender);
+  void onClickListAction13(engine::Ref* sender);
+  void onClickListAction14(engine::Ref* sender);
+  void openDetailAction(int id);
+  void onClickButtonAction(engine::Ref* sender);
+  void setStringActionLabel();
+  void onClickActionMenuClose(engine::Ref* sender);
+
+  // Action rank-up.
+  void onClickButtonRankup(engine::Ref* sender);
+  void openDetailRankup();
+  void onClickButtonRankupDo(engine::Ref* sender);
+
+  // Play spots, stamina and the start of a date.
+  void onClickTabPlay(engine::Ref* sender);
+  void openMenuPlay();
+  engine::Menu* createPlayList(int anchorX, int anchorY, int x, int y, int id);
+  void onClickListPlay1(engine::Ref* sender);
+  void onClickListPlay2(engine::Ref* sender);
+  void onClickListPlay3(engine::Ref* sender);
+  void onClickListPlay4(engine::Ref* sender);
+  void onClickListPlay5(engine::Ref* sender);
+  void onClickListPlay6(engine::Ref* sender);
+  void onClickListPlay7(engine::Ref* sender);
+  void onClickListPlay8(engine::Ref* sender);
+  void onClickListPlay9(engine::Ref* sender);
+  void onClickListPlay10(engine::Ref* sender);
+  void onClickListPlay11(engine::Ref* sender);
+  void onClickListPlay12(engine::Ref* sender);
+  void onClickListPlay13(engine::Ref* sender);
+  void onClickListPlay14(engine::Ref* sender);
+  void onClickListPlay15(engine::Ref* sender);
+  void openDetailPlay(int id);
+  void onClickButtonPlay(engine::Ref* sender);
+  void toPlayScene();
+  void onClickButtonTwitterPlay(engine::Ref* sender);
+  void onClickPlayMenuClose(engine::Ref* sender);
+  void recoveryStamina(float dt);
+
   // Tutorial.
   void createTutorial();
   // Runs step tutorialId and advances; also the proceed button's handler.
@@ -127,11 +194,19 @@ class HomeScene : public engine::Layer {
   void refreshShareBoostLabel();
   // text with every "{language}" and "{id}" filled in.
   static std::string replaceShareUrl(const std::string& text, int id);
+  // The tweet of action id, at most 255 bytes before its placeholders are filled.
+  std::string actionShareText(int id) const;
 
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
   void refreshCurrentMoneyLabel();
+  void onClickListPlay(int id, engine::Ref* sender);
   void leaveHome(engine::Scene* (*createTarget)(), const char* targetName);
+  void onClickListAction(int id);
+  void afterFirstPurchase(int id);
+  void removeActionMenu();
+  void refreshMoneyRate();
+  void setRankupLabels();
 
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;

@@ -3,6 +3,7 @@
 // point into the current screen's tree and are rebuilt by each build step.
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace engine {
@@ -57,6 +58,39 @@ struct HomeState {
   bool isVisibleBubble = false;  // talking: no walks, no reaction to taps
   bool isOpenMenu = true;        // the latest field touch began at height 230 or below
 
+  // Actions menu and the action detail dialog; rows are indexed by id - 1.
+  engine::Label* openedActionTabLabel = nullptr;
+  engine::Menu* closeTabAction = nullptr;
+  std::array<engine::Label*, 14> ActionCountLabel{};
+  std::array<engine::Label*, 14> ActionGetMoney{};
+  int selectedActionId = 1;
+  engine::Label* detailActionNameLabel = nullptr;
+  engine::Label* detailActionDescription = nullptr;
+  engine::Label* detailActionCountLabel = nullptr;
+  engine::Label* detailGetMoneyLabel = nullptr;
+  engine::Label* detailGetActionCostLabel = nullptr;
+  engine::Menu* detailTwitterButton = nullptr;
+  engine::Label* detailActionRankOnButton = nullptr;
+
+  // Rank-up dialog values.
+  engine::Label* detailCurrentRankLabel = nullptr;
+  engine::Label* detailCurrentRankBonusLabel = nullptr;
+  engine::Label* detailNextRankBonusLabel = nullptr;
+  engine::Label* detailRankupUnlockedLevelLabel = nullptr;
+  engine::Label* detailRankupCostLabel = nullptr;
+
+  // Play menu and play detail dialog; none while closed.
+  engine::Label* openedPlayRecoverLabel = nullptr;
+  engine::Label* openedPlayRecoverLabel2 = nullptr;
+  engine::Label* openedPlayTabLabel = nullptr;
+  engine::Menu* closeTabPlay = nullptr;
+  int selectedPlayId = 1;  // spot of the play dialog opened last
+  engine::Label* detailPlayLabel = nullptr;
+  engine::Menu* buttonPlay = nullptr;
+  engine::Sprite* viewPlayButtonStamina1 = nullptr;
+  engine::Sprite* viewPlayButtonStamina2 = nullptr;
+  engine::Sprite* viewPlayButtonStamina3 = nullptr;
+
   // Tutorial. The bubble, its text and the proceed button live until step 26,
   // the arrow until step 27; all are none when no tutorial runs.
   engine::Sprite* tutorialBubble = nullptr;
@@ -79,3 +113,7 @@ extern HomeState homeState;
 // first purchase of an action swaps them in place.
 std::string fieldBgPicture(int maximumActionId);
 std::string fieldBgFooterPicture(int maximumActionId);
+
+// Forgets the labels and buttons of the action detail dialog; its closing calls
+// this, so a later refresh never reaches into a dialog that is gone.
+void forgetActionDialog();

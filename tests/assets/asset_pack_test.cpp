@@ -3,6 +3,7 @@
 // presence and sizes, the sounds and the tap sparkle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -12,9 +13,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/label.h"
 #include "engine/particles.h"
 #include "engine/scene.h"
+#include "game/value_manager.h"
 #include "tests/support/asset_keys.h"
 #include "tests/support/game_fixture.h"
 #include "text/localized_string.h"
@@ -36,11 +39,30 @@ struct Entry {
   std::string key, value;
 };
 
+// A language the game can pick: the code a device reports, the folder in the
+// pack and the committed table it is copied from.
+struct Language {
+  const char* code;
+  const char* folder;
+  const char* source;
+};
+
+const Language kLanguages[] = {
+    {"en", "en.lproj", "en.lproj"},
+    {"es", "es.lproj", "es.lproj"},
+    {"ko", "ko.lproj", "ko.lproj"},
+};
+
+// Names the parameter in test output rather than dumping its bytes.
+void PrintTo(const Language& language, std::ostream* out) { *out << language.folder; }
+
+std::string tablePath(const char* folder) { return kPack + "/" + folder + "/Localizable.strings"; }
+
 // The table's lines, each of which must be exactly "key" = "value"; with no
 // quote, ';' or '=' inside the value (the parser would cut or glue there).
-std::vector<Entry> tableEntries(std::vector<std::string>& problems) {
+std::vector<Entry> tableEntries(const char* folder, std::vector<std::string>& problems) {
   std::vector<Entry> entries;
-  std::istringstream in(readFile(kPack + "/en.lproj/Localizable.strings"));
+  std::istringstream in(readFile(tablePath(folder)));
   std::string line;
   for (int n = 1; std::getline(in, line); ++n) {
     std::size_t mid = line.find("\" = \"");
@@ -113,11 +135,33 @@ std::map<std::string, std::pair<int, int>> manifestSizes() {
   return out;
 }
 
-using StringTable = testing_support::GameFixture;
+// The game running with the device language of the parameter.
+class StringTable : public testing_support::GameFixture,
+                    public testing::WithParamInterface<Language> {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    engine::PlatformConfig config = engine::getPlatformConfig();
+    config.language = GetParam().code;
+    engine::setPlatformConfig(config);
+  }
+  std::vector<Entry> entries() {
+    std::vector<std::string> problems;
+    return tableEntries(GetParam().folder, problems);
+  }
+};
 
-TEST(AssetPackStrings, EveryLineIsOneWellFormedUniqueEntry) {
+INSTANTIATE_TEST_SUITE_P(Languages, StringTable, testing::ValuesIn(kLanguages),
+                         [](const testing::TestParamInfo<Language>& info) {
+                           std::string name = info.param.folder;
+                           name.erase(name.find('.'));
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
+
+TEST_P(StringTable, EveryLineIsOneWellFormedUniqueEntry) {
   std::vector<std::string> problems;
-  std::vector<Entry> entries = tableEntries(problems);
+  std::vector<Entry> entries = tableEntries(GetParam().folder, problems);
   for (auto& p : problems) ADD_FAILURE() << "malformed " << p;
   std::map<std::string, int> seen;
   for (auto& e : entries)
@@ -125,21 +169,43 @@ TEST(AssetPackStrings, EveryLineIsOneWellFormedUniqueEntry) {
       ADD_FAILURE() << "duplicate key " << e.key << " on lines " << seen[e.key] << " and "
                     << e.line;
   EXPECT_GT(entries.size(), 600u);
-  EXPECT_EQ(readFile(kPack + "/en.lproj/Localizable.strings"),
-            readFile(std::string(ZARNET_SOURCE_DIR) + "/assets/en.lproj/Localizable.strings"))
+  EXPECT_EQ(readFile(tablePath(GetParam().folder)),
+            readFile(std::string(ZARNET_SOURCE_DIR) + "/assets/" + GetParam().source +
+                     "/Localizable.strings"))
       << "the pack holds a stale copy of the table";
 }
 
-TEST_F(StringTable, GameParserReadsEveryEntryExactly) {
+// Every language carries exactly the English keys, in its own words: a text
+// left in English (beyond names, marks and links) is a key not yet translated.
+TEST_P(StringTable, SameKeysAsEnglishEachTranslated) {
   std::vector<std::string> problems;
-  for (auto& e : tableEntries(problems)) {
+  std::map<std::string, std::string> english;
+  for (auto& e : tableEntries("en.lproj", problems)) english[e.key] = e.value;
+  std::set<std::string> keys;
+  for (auto& e : entries()) {
+    keys.insert(e.key);
+    auto found = english.find(e.key);
+    if (found == english.end()) {
+      ADD_FAILURE() << "key not in English: " << e.key;
+    } else if (std::string(GetParam().code) != "en" && e.value == found->second &&
+               e.value.size() >= 16 && e.value.find("https://") == std::string::npos) {
+      ADD_FAILURE() << "still English: " << e.key << " = " << e.value;
+    }
+  }
+  for (auto& [key, value] : english)
+    if (!keys.count(key)) ADD_FAILURE() << "key missing: " << key;
+}
+
+TEST_P(StringTable, GameParserReadsEveryEntryExactly) {
+  std::vector<std::string> problems;
+  for (auto& e : tableEntries(GetParam().folder, problems)) {
     const char* got = LocalizedString(e.key.c_str(), kMissing);
     ASSERT_NE(got, nullptr);
     EXPECT_STREQ(got, e.value.c_str()) << "key " << e.key;
   }
 }
 
-TEST_F(StringTable, EveryKeyTheGameUsesHasAText) {
+TEST_P(StringTable, EveryKeyTheGameUsesHasAText) {
   std::vector<std::string> missing;
   for (auto& key : testing_support::gameStringKeys()) {
     const char* got = LocalizedString(key.c_str(), kMissing);
@@ -150,7 +216,7 @@ TEST_F(StringTable, EveryKeyTheGameUsesHasAText) {
   EXPECT_TRUE(missing.empty()) << missing.size() << " keys missing:" << list;
 }
 
-TEST_F(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
+TEST_P(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
   const auto& pages = testing_support::storyPageCounts();
   for (int chapter = 0; chapter < 16; ++chapter) {
     std::string prefix = "story_" + std::to_string(chapter) + "_";
@@ -167,10 +233,10 @@ TEST_F(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
   }
 }
 
-// Lines a text takes in a label of the game font at the given size and width
-// (0: no fixed width, one line per line break).
+// Lines a text takes in a label of the language's game font at the given size
+// and width (0: no fixed width, one line per line break).
 int labelLines(const std::string& text, float size, float width) {
-  const std::string font = "fonts/GenShinGothic-Bold.ttf";
+  const std::string font = ValueManager::getSystemFont();
   engine::Label* probe = engine::Label::createWithSystemFont("Ag", font, size);
   engine::Label* label =
       engine::Label::createWithSystemFont(text, font, size, engine::Size(width, 0));
@@ -180,7 +246,7 @@ int labelLines(const std::string& text, float size, float width) {
 
 // Every text fits the place its screen gives it: the width and size of its label
 // and the lines there are room for before it runs into the next item.
-TEST_F(StringTable, TextsFitTheirPlaces) {
+TEST_P(StringTable, TextsFitTheirPlaces) {
   struct Place {
     std::string prefix;
     int first, last;
@@ -217,7 +283,11 @@ TEST_F(StringTable, TextsFitTheirPlaces) {
           << key << " overflows the " << p.where << ": " << text;
     }
   }
-  // Captions on buttons and tabs must stay on one line within the picture.
+  // Captions on buttons and tabs must stay on one line within the picture
+  // (the home screen draws the achievement tab's caption larger in the
+  // narrower Chinese and Korean font).
+  const std::string font = ValueManager::getSystemFont();
+  const bool cjkFont = font == "fonts/mplus-1c-heavy.ttf";
   struct Caption {
     const char* key;
     float size, width;
@@ -240,14 +310,14 @@ TEST_F(StringTable, TextsFitTheirPlaces) {
       {"HISTORY", 11, 66},
       {"BUTTON_BACK", 11, 66},
       {"RECOVERY_ALL", 11, 66},
-      {"BUTTON_ACHIEVEMENT", 9, 66},
+      {"BUTTON_ACHIEVEMENT", cjkFont ? 11.f : 9.f, 66},
       {"OF_DESCRIPTION", 13, 180},
       {"TG_DESCRIPTION", 13, 180},
       {"TG", 13, 120},
   };
   for (const Caption& c : captions) {
-    engine::Label* label = engine::Label::createWithSystemFont(
-        LocalizedString(c.key, ""), "fonts/GenShinGothic-Bold.ttf", c.size);
+    engine::Label* label =
+        engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
   }
   driver().stepFrames(1);
@@ -256,7 +326,7 @@ TEST_F(StringTable, TextsFitTheirPlaces) {
 // Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for
 // actions the largest possible money figure and a blank) must stay within 255
 // bytes, and each must carry a link with the language placeholder.
-TEST_F(StringTable, ShareTextsFitTheJoinBufferAndCarryALink) {
+TEST_P(StringTable, ShareTextsFitTheJoinBufferAndCarryALink) {
   std::string tag = LocalizedString("SHARE_HASH_TAG", "");
   const std::string biggest = "18,446,744,073,709,551,615";
   for (int id = 1; id <= 14; ++id) {
@@ -266,12 +336,14 @@ TEST_F(StringTable, ShareTextsFitTheJoinBufferAndCarryALink) {
     std::string text = tag + " \n" + front + biggest + " " + rear;
     EXPECT_LE(text.size(), 255u) << base;
     EXPECT_NE(rear.find("{language}"), std::string::npos) << base;
+    EXPECT_NE(rear.find("{id}"), std::string::npos) << base;
   }
   for (int id = 1; id <= 15; ++id) {
     std::string key = "SHARE_TEXT_PLAY_" + std::to_string(id);
     std::string text = tag + " \n" + LocalizedString(key.c_str(), "");
     EXPECT_LE(text.size(), 255u) << key;
     EXPECT_NE(text.find("{language}"), std::string::npos) << key;
+    EXPECT_NE(text.find("{id}"), std::string::npos) << key;
   }
 }
 
@@ -333,7 +405,9 @@ TEST(AssetPackSounds, EverySoundIsARealMp3) {
   }
 }
 
-TEST_F(StringTable, TapSparkleLoadsThroughTheSearchPaths) {
+using PackFixture = testing_support::GameFixture;
+
+TEST_F(PackFixture, TapSparkleLoadsThroughTheSearchPaths) {
   engine::Scene* scene = engine::Scene::create();
   runScene(scene);
   engine::ParticleSystem* sparkle = engine::ParticleSystem::create("particle.plist");

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -211,6 +212,34 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
 
   EXPECT_EQ(zarnet({"save-dump", "--save", dir_.file("absent.db")}).code, 1);
   EXPECT_FALSE(fs::exists(dir_.file("absent.db"))) << "dumping does not create a save";
+}
+
+// Older stores may hold any row SQLite allows; the dump shows each on one line.
+TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(save().c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db,
+                         "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
+                         "value TEXT NOT NULL);"
+                         "INSERT INTO settings VALUES (NULL, 0, 'true'), ('odd', 7, 'x'), "
+                         "('tab\tkey', 2, 'two\nlines\\'), ('textkind', 'k', X'0001')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  const std::string before = slurp(save());
+  Outcome dump = zarnet({"save-dump", "--save", save()});
+  EXPECT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out,
+            "\\N\tbool\ttrue\n"
+            "odd\t7\tx\n"
+            "tab\\tkey\tstring\ttwo\\nlines\\\\\n"
+            "textkind\tk\t\\x00\\x01\n");
+  EXPECT_TRUE(slurp(save()) == before) << "dumping changed the save";
+
+  EXPECT_EQ(zarnet({"save-set", "--save", save(), "odd", "int", "3"}).code, 0);
+  dump = zarnet({"save-dump", "--save", save()});
+  EXPECT_NE(dump.out.find("odd\tint\t3\n"), std::string::npos) << dump.out;
+  EXPECT_NE(dump.out.find("\\N\tbool\ttrue\n"), std::string::npos) << dump.out;
 }
 
 TEST_F(ZarnetHostTest, TheWallClockStartsAtNowAndMovesWithClock) {

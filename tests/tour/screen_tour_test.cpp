@@ -1,9 +1,12 @@
-// A player's tour through every screen that exists, on the real asset pack:
-// any picture, sound or text the game asks for and the pack lacks fails it.
+// A player's tour through every screen that exists, on the real asset pack, in
+// every language the game can pick: any picture, sound or text the game asks
+// for and the pack lacks fails it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/scene.h"
@@ -16,8 +19,14 @@
 namespace testing_support {
 namespace {
 
-class ScreenTour : public GameFixture {
+class ScreenTour : public GameFixture, public testing::WithParamInterface<const char*> {
  protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    engine::PlatformConfig config = engine::getPlatformConfig();
+    config.language = GetParam();
+    engine::setPlatformConfig(config);
+  }
   template <class T>
   bool showing() {
     auto* scene = engine::Director::getInstance().getRunningScene();
@@ -38,7 +47,7 @@ class ScreenTour : public GameFixture {
   }
 };
 
-TEST_F(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
+TEST_P(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
   runScene(TitleScene::createScene());
   wait(1.5);
   for (int text = 1; text <= 11; ++text) {
@@ -76,6 +85,15 @@ TEST_F(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
   for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
   EXPECT_EQ(missedKeys, "");
 }
+
+// Device language codes, one per string-table folder.
+INSTANTIATE_TEST_SUITE_P(Languages, ScreenTour,
+                         testing::Values("en", "es", "ko", "zh-Hant-TW", "zh-Hans-CN", "zh"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string name = info.param;
+                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
+                           return name;
+                         });
 
 }  // namespace
 }  // namespace testing_support

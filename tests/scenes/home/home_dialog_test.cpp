@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "engine/director.h"
-#include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/settings.h"
 #include "scenes/achievement/achievement_scene.h"
+#include "scenes/history/history_scene.h"
 #include "tests/scenes/home/home_fixture.h"
 
 namespace home_testing {
@@ -161,16 +161,20 @@ TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
   wait(0.5);
   engine::Scene* running = engine::Director::getInstance().getRunningScene();
   engine::Node* layer = running->getChildren().front();
-  EXPECT_NE(dynamic_cast<AchievementScene*>(layer), nullptr);
+  if (c.history) {
+    EXPECT_NE(dynamic_cast<HistoryScene*>(layer), nullptr);
+  } else {
+    EXPECT_NE(dynamic_cast<AchievementScene*>(layer), nullptr);
+  }
   EXPECT_EQ(engine::Director::getInstance().sceneStackSize(), 1u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tabs, LeaveTabTest,
-                         ::testing::Values(LeaveCase{"History", true, 0, false},
+                         ::testing::Values(LeaveCase{"History", true, 0, true},
                                            LeaveCase{"Achievement", false, 0, true},
                                            LeaveCase{"HistoryInTutorial", true, 2, false},
                                            LeaveCase{"AchievementInTutorial", false, 27, false},
-                                           LeaveCase{"HistoryAfterTutorial", true, 28, false}),
+                                           LeaveCase{"HistoryAfterTutorial", true, 28, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 engine::MenuItemSprite* itemOf(engine::Menu* menu) {
@@ -196,9 +200,9 @@ TEST_F(HomeDialogTest, ButtonKindsChooseTintAndHandler) {
   EXPECT_EQ(home()->createButton("no/such_picture.png", "home/button_of.png", 0, 0, 0, 0, 1),
             nullptr);
 
-  // Kind 0: plain, no handler; kind 7 (its handler is not in this build):
-  // tinted, no handler. Neither closes the dialog.
-  for (int kind : {0, 7}) {
+  // Kind 0: plain, no handler; kind 13 (not a button kind): tinted, no
+  // handler. Neither closes the dialog.
+  for (int kind : {0, 13}) {
     engine::Menu* button =
         home()->createButton("home/button_of.png", "home/button_of.png", 0, 0, 100, 300, kind);
     ASSERT_NE(button, nullptr);
@@ -236,19 +240,19 @@ TEST_F(HomeDialogTest, TabsAreAlwaysTintedAndThePlayTabKeepsItsSprites) {
 }
 
 TEST_F(HomeDialogTest, SwitchedOffTabsIgnorePressesUntilTheDialogCloses) {
-  std::vector<std::string> lines;
-  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
   returningPlayer();
   openHome();
   openDialog();
   press(driver(), homeState.tabHistory);
-  EXPECT_TRUE(lines.empty());
+  driver().stepFrames(1);
+  EXPECT_TRUE(effectsPlayed().empty());
 
   driver().pressBack();
+  clearAudio();
   press(driver(), homeState.tabHistory);
-  engine::setLogSink(nullptr);
-  ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("HistoryScene"), std::string::npos);
+  driver().stepFrames(1);
+  ASSERT_EQ(effectsPlayed().size(), 1u);
+  EXPECT_NE(effectsPlayed()[0].find("se/click.mp3"), std::string::npos);
 }
 
 }  // namespace

@@ -1,0 +1,321 @@
+#include "engine/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+
+namespace engine::settings_file {
+
+namespace {
+
+// Another process holding the lock costs a frame at most this long; the write
+// then waits in memory for the next commit.
+constexpr int kBusyTimeoutMs = 4;
+// A small WAL, checkpointed often, cannot fill a nearly full disk.
+constexpr const char* kJournalPragmas =
+    "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=262144";
+constexpr const char* kCreateTable =
+    "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
+    "value TEXT NOT NULL)";
+
+// Codes that say the file could not be read now, not that it is bad.
+bool isTransient(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_NOMEM:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_READONLY:
+      return true;
+    case SQLITE_IOERR:
+      return rc != SQLITE_IOERR_SHORT_READ;
+    default:
+      return false;
+  }
+}
+
+std::string text(sqlite3_stmt* s, int column) {
+  const unsigned char* t = sqlite3_column_text(s, column);
+  return std::string(t ? reinterpret_cast<const char*>(t) : "",
+                     static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+}
+
+// Runs a statement to its end; rows go to onRow. SQLite code.
+template <class OnRow>
+int query(sqlite3* db, const char* sql, OnRow onRow) {
+  sqlite3_stmt* s = nullptr;
+  int rc = sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+  if (rc == SQLITE_OK) {
+    while ((rc = sqlite3_step(s)) == SQLITE_ROW) onRow(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  }
+  sqlite3_finalize(s);
+  return rc;
+}
+
+struct Verdict {
+  Check check;
+  std::string why;
+};
+
+Verdict examine(sqlite3* db) {
+  std::vector<std::string> problems;
+  int rc = query(db, "PRAGMA integrity_check", [&](sqlite3_stmt* s) {
+    if (problems.size() < 3) problems.push_back(text(s, 0));
+  });
+  if (rc != SQLITE_OK) {
+    return {isTransient(rc) ? Check::UNREADABLE : Check::BAD, sqlite3_errmsg(db)};
+  }
+  if (problems.size() != 1 || problems[0] != "ok") {
+    return {Check::BAD, problems.empty() ? "integrity check gave nothing" : problems[0]};
+  }
+  // Nothing but our table (and its key index), with our columns.
+  bool table = false, other = false;
+  rc = query(db, "SELECT type, name FROM sqlite_schema", [&](sqlite3_stmt* s) {
+    const std::string type = text(s, 0), name = text(s, 1);
+    if (type == "table" && name == "settings") {
+      table = true;
+    } else if (name.rfind("sqlite_autoindex_settings", 0) != 0) {
+      other = true;
+    }
+  });
+  if (rc != SQLITE_OK)
+    return {isTransient(rc) ? Check::UNREADABLE : Check::BAD, sqlite3_errmsg(db)};
+  if (other) return {Check::BAD, "holds tables of something else"};
+  if (!table) return {Check::OK, ""};
+  std::string columns;
+  rc = query(db, "SELECT name, type, pk FROM pragma_table_info('settings')", [&](sqlite3_stmt* s) {
+    columns += text(s, 0) + ":" + text(s, 1) + ":" + text(s, 2) + ",";
+  });
+  if (rc != SQLITE_OK)
+    return {isTransient(rc) ? Check::UNREADABLE : Check::BAD, sqlite3_errmsg(db)};
+  if (columns != "key:TEXT:1,kind:INTEGER:0,value:TEXT:0,") {
+    return {Check::BAD, "the settings table has other columns"};
+  }
+  return {Check::OK, ""};
+}
+
+bool isReadOnlyOpenFailure(int rc) {
+  return (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY;
+}
+
+}  // namespace
+
+std::string fileUri(const std::string& path, const char* query) {
+  std::string uri = "file:";
+  for (unsigned char c : path) {
+    if (std::isalnum(c) || c == '/' || c == '.' || c == '-' || c == '_' || c == '~') {
+      uri += static_cast<char>(c);
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      uri += hex;
+    }
+  }
+  if (query && query[0]) uri += std::string("?") + query;
+  return uri;
+}
+
+Check check(const std::string& path, std::string& why) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return Check::ABSENT;
+  if (!S_ISREG(st.st_mode)) {
+    why = "not a regular file";
+    return Check::UNREADABLE;
+  }
+  // Read-only: never checkpoints, so a -wal beside a bad file stays as found.
+  for (const char* mode : {"", "immutable=1"}) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(fileUri(path, mode).c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    Verdict v;
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db, 1);
+      sqlite3_busy_timeout(db, kBusyTimeoutMs);
+      v = examine(db);
+    } else {
+      v = {isTransient(rc) ? Check::UNREADABLE : Check::BAD, db ? sqlite3_errmsg(db) : "open"};
+    }
+    const int code = db ? sqlite3_extended_errcode(db) : rc;
+    sqlite3_close_v2(db);
+    // No -shm can be made (read-only folder): read the file as it stands.
+    if (v.check == Check::UNREADABLE && mode[0] == '\0' && isReadOnlyOpenFailure(code)) continue;
+    why = v.why;
+    return v.check;
+  }
+  return Check::UNREADABLE;
+}
+
+int readRawRows(const std::string& path, std::vector<RawRow>& rows, std::string& why) {
+  Connection c;
+  int rc = c.openReadOnly(path);
+  if (rc != SQLITE_OK) {
+    why = sqlite3_errstr(rc);
+    return rc;
+  }
+  auto optional = [](sqlite3_stmt* s, int column) -> std::optional<std::string> {
+    if (sqlite3_column_type(s, column) == SQLITE_NULL) return std::nullopt;
+    const void* blob = sqlite3_column_blob(s, column);
+    return std::string(static_cast<const char*>(blob ? blob : ""),
+                       static_cast<std::size_t>(sqlite3_column_bytes(s, column)));
+  };
+  rows.clear();
+  rc = query(c.db_, "SELECT key, kind, value FROM settings ORDER BY key", [&](sqlite3_stmt* s) {
+    RawRow row;
+    row.key = optional(s, 0);
+    row.value = optional(s, 2);
+    if (sqlite3_column_type(s, 1) == SQLITE_INTEGER) {
+      row.kind = sqlite3_column_int64(s, 1);
+    } else {
+      row.kindText = optional(s, 1);
+    }
+    rows.push_back(std::move(row));
+  });
+  if (rc != SQLITE_OK) why = sqlite3_errmsg(c.db_);
+  return rc;
+}
+
+int Connection::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
+
+int Connection::openWritable(const std::string& path, bool create) {
+  close();
+  const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  if (rc == SQLITE_OK && sqlite3_db_readonly(db_, "main") == 1) rc = SQLITE_READONLY;
+  if (rc != SQLITE_OK) {
+    close();
+    return rc;
+  }
+  sqlite3_extended_result_codes(db_, 1);
+  sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+  // A busy file stays in the mode it has; the writes still work.
+  exec("PRAGMA journal_mode=WAL");
+  exec(kJournalPragmas);
+  bool table = false;
+  rc = query(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+             [&](sqlite3_stmt*) { table = true; });
+  if (rc == SQLITE_OK && !table) rc = exec(kCreateTable);
+  // Locked: the table is made with the first commit.
+  if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+    close();
+    return rc;
+  }
+  writable_ = true;
+  return SQLITE_OK;
+}
+
+int Connection::openReadOnly(const std::string& path) {
+  close();
+  int rc = SQLITE_CANTOPEN;
+  for (const char* mode : {"", "immutable=1"}) {
+    rc = sqlite3_open_v2(fileUri(path, mode).c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_extended_result_codes(db_, 1);
+      sqlite3_busy_timeout(db_, kBusyTimeoutMs);
+      rc = query(db_, "SELECT count(*) FROM sqlite_schema", [](sqlite3_stmt*) {});
+    }
+    if (rc == SQLITE_OK) break;
+    close();
+  }
+  writable_ = false;
+  return rc;
+}
+
+void Connection::close() {
+  for (sqlite3_stmt** s : {&upsert_, &remove_, &version_}) {
+    sqlite3_finalize(*s);
+    *s = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  writable_ = false;
+  dataVersion_ = -1;
+}
+
+const char* Connection::lastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+
+int Connection::load(std::vector<Row>& rows) {
+  rows.clear();
+  if (!db_) return SQLITE_MISUSE;
+  bool table = false;
+  int rc = query(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
+                 [&](sqlite3_stmt*) { table = true; });
+  if (rc == SQLITE_OK && table) {
+    // A key the game cannot name (NULL) or a kind it never writes stays in
+    // the file untouched.
+    rc = query(db_,
+               "SELECT key, kind, value FROM settings WHERE key IS NOT NULL AND kind IN (0, 1, 2) "
+               "AND value IS NOT NULL",
+               [&](sqlite3_stmt* s) {
+                 rows.push_back({text(s, 0), sqlite3_column_int(s, 1), text(s, 2)});
+               });
+  }
+  changedElsewhere();  // the baseline
+  return rc;
+}
+
+bool Connection::changedElsewhere() {
+  if (!db_) return false;
+  if (!version_ && sqlite3_prepare_v3(db_, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                      &version_, nullptr) != SQLITE_OK) {
+    return false;
+  }
+  bool changed = false;
+  if (sqlite3_step(version_) == SQLITE_ROW) {
+    const long long v = sqlite3_column_int64(version_, 0);
+    changed = dataVersion_ >= 0 && v != dataVersion_;
+    dataVersion_ = v;
+  }
+  sqlite3_reset(version_);
+  return changed;
+}
+
+int Connection::prepareWrites() {
+  if (upsert_) return SQLITE_OK;
+  int rc = exec(kCreateTable);
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_prepare_v3(db_,
+                            "INSERT INTO settings (key, kind, value) VALUES (?1, ?2, ?3) "
+                            "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = "
+                            "excluded.value",
+                            -1, SQLITE_PREPARE_PERSISTENT, &upsert_, nullptr);
+  }
+  if (rc == SQLITE_OK) {
+    rc = sqlite3_prepare_v3(db_, "DELETE FROM settings WHERE key = ?1", -1,
+                            SQLITE_PREPARE_PERSISTENT, &remove_, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(upsert_);
+    upsert_ = nullptr;
+  }
+  return rc;
+}
+
+int Connection::commit(const std::vector<Change>& changes) {
+  if (!isWritable()) return SQLITE_READONLY;
+  int rc = exec("BEGIN IMMEDIATE");
+  if (rc != SQLITE_OK) return rc;
+  rc = prepareWrites();
+  for (const Change& c : changes) {
+    if (rc != SQLITE_OK) break;
+    sqlite3_stmt* s = c.value ? upsert_ : remove_;
+    sqlite3_bind_text(s, 1, c.key->data(), int(c.key->size()), SQLITE_STATIC);
+    if (c.value) {
+      sqlite3_bind_int(s, 2, c.kind);
+      sqlite3_bind_text(s, 3, c.value->data(), int(c.value->size()), SQLITE_STATIC);
+    }
+    rc = sqlite3_step(s);
+    if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    sqlite3_reset(s);
+    sqlite3_clear_bindings(s);
+  }
+  if (rc == SQLITE_OK) rc = exec("COMMIT");
+  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  return rc;
+}
+
+}  // namespace engine::settings_file

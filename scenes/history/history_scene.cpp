@@ -1,0 +1,230 @@
+// History screen: build step, totals, the money tick and the way back home.
+#include "scenes/history/history_scene.h"
+
+#include <iterator>
+#include <string>
+#include <string_view>
+
+#include "engine/actions.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/sprite.h"
+#include "game/value_manager.h"
+#include "platform/analytics.h"
+#include "platform/audio_manager.h"
+#include "scenes/home/home_scene.h"
+#include "text/localized_string.h"
+
+engine::Menu* buttonCoverMusic = nullptr;
+
+namespace {
+
+constexpr float kContentHeight = 1732;
+constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
+constexpr std::string_view kMoneyTimerKey = "plusCurrentMoney";
+
+std::string L(char const* key) { return LocalizedString(key, ""); }
+
+std::string yenText(unsigned long long money) {
+  return L("YEN_FRONT") + ValueManager::formatNumber(money) + L("YEN_REAR");
+}
+
+// The history screen pays up to twenty times a second; the remainder below
+// one step is not paid.
+struct MoneyStep {
+  unsigned long long minRate;
+  float interval;
+  unsigned long long divisor;
+};
+constexpr MoneyStep kMoneySteps[] = {
+    {20, 0.05f, 20}, {10, 0.1f, 10}, {5, 0.2f, 5}, {2, 0.5f, 2}, {0, 1.0f, 1},
+};
+
+const MoneyStep& moneyStep(unsigned long long rate) {
+  for (const MoneyStep& step : kMoneySteps) {
+    if (rate >= step.minRate) return step;
+  }
+  return kMoneySteps[std::size(kMoneySteps) - 1];
+}
+
+}  // namespace
+
+engine::Scene* HistoryScene::createScene() {
+  return engine::sceneWithLayer(engine::createAutoreleased<HistoryScene>());
+}
+
+HistoryScene::~HistoryScene() = default;
+
+bool HistoryScene::init() {
+  if (!engine::Layer::init()) return false;
+  GoogleAnalyticsTracker::sendScreen("HistoryScene");
+  scheduleUpdate();
+  setValue();
+  setKeyboardListener();
+  createBackground();
+  createView();
+  return true;
+}
+
+void HistoryScene::setValue() {
+  setTotalMoney(ValueManager::getValueULongLong("total_money_key"));
+  setCurrentMoney(ValueManager::getValueULongLong("current_money_key"));
+}
+
+void HistoryScene::setKeyboardListener() {
+  auto* listener = engine::EventListenerKeyboard::create();
+  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
+    onKeyReleased(key, event);
+  };
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+}
+
+void HistoryScene::createBackground() {
+  const engine::Size win = engine::Director::getInstance().getVisibleSize();
+  engine::Sprite* bg = engine::Sprite::create("common/bg.png");
+  if (!bg) bg = engine::Sprite::create();
+  bg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
+  bg->setPosition(win.width / 2, win.height / 2);
+  addChild(bg);
+}
+
+void HistoryScene::createView() {
+  const engine::Size win = engine::Director::getInstance().getVisibleSize();
+  const float w = win.width, h = win.height;
+
+  engine::ScrollView* list = engine::ScrollView::create(win);
+  addChild(list);
+  list->setDirection(engine::ScrollView::Direction::VERTICAL);
+  list->setAnchorPoint(engine::Vec2(0, 0));
+  list->setContentSize(engine::Size(w, kContentHeight));
+  list->setViewSize(engine::Size(w, h));
+  list->setBounceable(true);
+  list->setDelegate(this);
+  list->setContentOffset(engine::Vec2(0, -(kContentHeight - h)), false);
+
+  auto addPlate = [list](float top) {
+    if (engine::Sprite* plate = engine::Sprite::create("common/label.png")) {
+      plate->setAnchorPoint(engine::Vec2(0, 1));
+      plate->setPosition(0, top);
+      list->addChild(plate);
+    }
+  };
+  auto addTitle = [this, list](char const* key, float top) {
+    engine::Label* title = createLabel(L(key), 13, 0, 1, 10, top);
+    title->enableOutline(ValueManager::getOutlineColor(1), 2);
+    list->addChild(title);
+  };
+
+  addPlate(kContentHeight);
+  addTitle("HISTORY", 1728);
+
+  struct Total {
+    float top;
+    char const* caption;
+    std::string value;
+  };
+  const Total totals[] = {
+      {1686, "TOTAL_MONEY", yenText(ValueManager::getValueULongLong("total_money_key"))},
+      {1672, "CLEAN_COUNT",
+       ValueManager::formatNumber(ValueManager::getValueULongLong("tap_count_key")) + L("COUNT")},
+      {1658, "LOST_TOTAL_MONEY", yenText(ValueManager::getValueULongLong("lost_money_key"))},
+      {1644, "ACTION_GET_PER", ValueManager::getStrActionGetPer()},
+      {1630, "RANKUP_COMPLETED_PER", ValueManager::getStrRankupCompletedPer()},
+      {1616, "ARCHIVE_COMPLETED_PER", ValueManager::getStrClearedAchievementPer()},
+  };
+  for (const Total& row : totals) {
+    list->addChild(createLabel(L(row.caption), 11, 0, 1, 10, row.top));
+    engine::Label* value = createLabel(row.value, 11, 1, 1, w - 10, row.top);
+    if (row.top == totals[0].top) setTotalMoneyLabel(value);
+    list->addChild(value);
+  }
+
+  if (engine::Menu* off = createButton("history/button_sound_off.png",
+                                       "history/button_sound_off.png", 0, 1, 10, 1591, 7)) {
+    list->addChild(off);
+  }
+  buttonCoverMusic =
+      createButton("history/button_sound_on.png", "history/button_sound_on.png", 0, 1, 10, 1591, 7);
+  if (buttonCoverMusic) {
+    list->addChild(buttonCoverMusic);
+    if (!ValueManager::getValueBool("key_setting_is_play_music")) {
+      buttonCoverMusic->setVisible(false);
+    }
+  }
+
+  addPlate(1532);
+  addTitle("STORY", 1528);
+  for (int id = 0; id <= 15; ++id) {
+    if (engine::Menu* button = createStoryButton(0, 1, 10, 1486 - 86 * id, id)) {
+      list->addChild(button);
+    }
+  }
+
+  if (engine::Menu* back = createButton("tab/tab_back.png", "tab/tab_back.png", 1, 0,
+                                        static_cast<int>(w) - 8, 10, 2)) {
+    addChild(back);
+  }
+  engine::Label* caption =
+      engine::Label::createWithSystemFont(L("BUTTON_BACK"), ValueManager::getSystemFont(), 11,
+                                          engine::Size(), engine::TextHAlignment::CENTER);
+  caption->setAnchorPoint(engine::Vec2(0.5f, 0));
+  caption->setPosition(w - 43, 13);
+  caption->setTextColor(engine::Color4B::WHITE);
+  caption->enableOutline(kBackCaptionOutline, 2);
+  addChild(caption);
+}
+
+void HistoryScene::setCurrentMoneyLabel(engine::Label* label) {
+  if (label == currentMoneyLabel_.get()) return;
+  currentMoneyLabel_.reset(label);
+}
+
+void HistoryScene::setTotalMoneyLabel(engine::Label* label) {
+  if (label == totalMoneyLabel_.get()) return;
+  totalMoneyLabel_.reset(label);
+}
+
+void HistoryScene::update(float dt) {
+  (void)dt;
+  // Re-arming only changes the interval, so the tick follows the income.
+  schedule([this](float t) { plusCurrentMoney(t); },
+           moneyStep(ValueManager::getMoneyRate()).interval, kMoneyTimerKey);
+}
+
+void HistoryScene::plusCurrentMoney(float dt) {
+  (void)dt;
+  // The store is the truth: the foreground credit and other screens write it.
+  setCurrentMoney(ValueManager::getValueULongLong("current_money_key"));
+  setTotalMoney(ValueManager::getValueULongLong("total_money_key"));
+
+  const unsigned long long rate = ValueManager::getMoneyRate();
+  const unsigned long long amount = rate / moneyStep(rate).divisor;
+  setCurrentMoney(ValueManager::plusSaturated(getCurrentMoney(), amount));
+  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
+  setTotalMoney(ValueManager::plusSaturated(getTotalMoney(), amount));
+  if (totalMoneyLabel_) totalMoneyLabel_->setString(yenText(getTotalMoney()));
+  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+}
+
+void HistoryScene::saveMoneyCount() {
+  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
+  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+}
+
+void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
+  (void)event;
+  if (key == engine::KeyCode::BACK) onClickCloseButton(nullptr);
+}
+
+void HistoryScene::onClickCloseButton(engine::Ref* sender) {
+  (void)sender;
+  AudioManager::playSE("se/cancel.mp3");
+  getEventDispatcher()->removeAllEventListeners();
+  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
+                                        engine::Scene* home = HomeScene::createScene();
+                                        auto& director = engine::Director::getInstance();
+                                        director.purgeCachedData();
+                                        director.replaceScene(home, 0.4f);
+                                      })}));
+}

@@ -1,0 +1,78 @@
+// The history screen: lifetime totals, the sound switch and the sixteen story
+// chapters to replay. It ticks the income itself while it shows.
+#pragma once
+
+#include <string>
+
+#include "engine/ref.h"
+#include "engine/scene.h"
+#include "engine/scroll_view.h"
+
+namespace engine {
+class Label;
+class Menu;
+}  // namespace engine
+
+class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
+ public:
+  static engine::Scene* createScene();
+  bool init() override;
+  void update(float dt) override;
+  void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
+  ~HistoryScene() override;
+
+  virtual unsigned long long getTotalMoney() const { return totalMoney_; }
+  virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }
+  virtual unsigned long long getCurrentMoney() const { return currentMoney_; }
+  virtual void setCurrentMoney(unsigned long long money) { currentMoney_ = money; }
+  virtual engine::Label* getCurrentMoneyLabel() const { return currentMoneyLabel_.get(); }
+  virtual void setCurrentMoneyLabel(engine::Label* label);
+  virtual engine::Label* getTotalMoneyLabel() const { return totalMoneyLabel_.get(); }
+  virtual void setTotalMoneyLabel(engine::Label* label);
+
+  // Build steps, in the order init() runs them.
+  void setValue();
+  void setKeyboardListener();
+  void createBackground();
+  void createView();
+
+  // One money tick; the interval and the amount follow the income.
+  void plusCurrentMoney(float dt);
+  // Writes the money this screen holds to the store (entering the background).
+  void saveMoneyCount();
+
+  // Widget factories; none adds what it builds.
+  engine::Menu* createButton(char const* normal, char const* selected, int anchorX, int anchorY,
+                             int x, int y, int kind);
+  engine::Label* createLabel(const std::string& text, float size, float anchorX, float anchorY,
+                             float x, float y);
+  engine::Label* createLabelStory(const std::string& text, float size, float anchorX, float anchorY,
+                                  float x, float y);
+  engine::Menu* createStoryButton(int anchorX, int anchorY, int x, int y, int id);
+
+  void openStory(int id);
+  void onClickButtonSound(engine::Ref* sender);
+  void onClickCloseButton(engine::Ref* sender);
+  void onClickListStory0(engine::Ref* sender);
+  void onClickListStory1(engine::Ref* sender);
+  void onClickListStory2(engine::Ref* sender);
+  void onClickListStory3(engine::Ref* sender);
+  void onClickListStory4(engine::Ref* sender);
+  void onClickListStory5(engine::Ref* sender);
+  void onClickListStory6(engine::Ref* sender);
+  void onClickListStory7(engine::Ref* sender);
+  void onClickListStory8(engine::Ref* sender);
+  void onClickListStory9(engine::Ref* sender);
+  void onClickListStory10(engine::Ref* sender);
+  void onClickListStory11(engine::Ref* sender);
+  void onClickListStory12(engine::Ref* sender);
+  void onClickListStory13(engine::Ref* sender);
+  void onClickListStory14(engine::Ref* sender);
+  void onClickListStory15(engine::Ref* sender);
+
+ private:
+  unsigned long long totalMoney_ = 0;
+  unsigned long long currentMoney_ = 0;
+  engine::RefPtr<engine::Label> currentMoneyLabel_;
+  engine::RefPtr<engine::Label> totalMoneyLabel_;
+};

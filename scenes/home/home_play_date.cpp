@@ -1,0 +1,181 @@
+// Starting a date, the once-a-second stamina tick and sharing a spot.
+#include <stdlib.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "engine/actions.h"
+#include "engine/clock.h"
+#include "engine/director.h"
+#include "engine/label.h"
+#include "engine/menu.h"
+#include "engine/settings.h"
+#include "engine/sprite.h"
+#include "game/value_manager.h"
+#include "platform/audio_manager.h"
+#include "platform/native_launcher.h"
+#include "scenes/home/home_play.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
+#include "scenes/play/play_scene.h"
+#include "text/localized_string.h"
+
+namespace {
+
+// Follow-ups of a date wait on the home screen's own timeline, which stands
+// still while the date covers it.
+constexpr float kFollowUpDelay = 1.0f;
+constexpr float kPushDelay = 0.4f;
+constexpr float kPushFade = 0.6f;
+
+struct OutcomeKey {
+  int spot;
+  const char* key;
+};
+constexpr OutcomeKey kEngagedKeys[] = {{3, "engaged_play_spot_3_key"},
+                                       {13, "engaged_play_spot_13_key"}};
+constexpr OutcomeKey kEscapedKeys[] = {{4, "escaped_play_spot_4_key"},
+                                       {8, "escaped_play_spot_8_key"},
+                                       {10, "escaped_play_spot_10_key"}};
+
+template <std::size_t N>
+void markOutcome(const OutcomeKey (&keys)[N], int spot) {
+  for (const OutcomeKey& row : keys) {
+    if (row.spot == spot) ValueManager::setValueBool(row.key, true);
+  }
+}
+
+std::string L(const std::string& key) { return LocalizedString(key.c_str(), ""); }
+
+std::string tapMoneyText() {
+  return L("YEN_TAP_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_TAP_REAR");
+}
+
+void showPlayTabPicture(unsigned long long stamina) {
+  const std::string picture = playTabPicture(stamina);
+  if (homeState.normalButtonTabPlay) homeState.normalButtonTabPlay->setTexture(picture);
+  if (homeState.selectedButtonTabPlay) homeState.selectedButtonTabPlay->setTexture(picture);
+}
+
+// The face that leaves for stamina s: the faces empty from the left.
+engine::Sprite* leavingFace(unsigned long long stamina) {
+  if (stamina >= 3) return homeState.viewPlayButtonStamina1;
+  if (stamina == 2) return homeState.viewPlayButtonStamina2;
+  return homeState.viewPlayButtonStamina3;
+}
+
+engine::FiniteTimeAction* after(float seconds, std::function<void()> fn) {
+  return engine::Sequence::create(
+      {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))});
+}
+
+}  // namespace
+
+int rollPlaySpot(std::int64_t now) {
+  // Reseeded on every press, so two presses within one second draw the same.
+  srand48(static_cast<long>(now));
+  return static_cast<int>(lrand48() % 100);
+}
+
+void HomeScene::onClickButtonPlay(engine::Ref* sender) {
+  (void)sender;
+  const unsigned long long stamina = playStamina();
+  if (stamina == 0) {
+    AudioManager::playSE(homeState.isPlayMusic, "se/click.mp3");
+    return;
+  }
+  if (engine::Sprite* face = leavingFace(stamina)) {
+    face->runAction(engine::Spawn::create(
+        {engine::MoveBy::create(0.4f, engine::Vec2(0, 10)), engine::FadeTo::create(0.4f, 0)}));
+  }
+  AudioManager::playSE(homeState.isPlayMusic, "se/play.mp3");
+  if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(false);
+
+  const unsigned long long left = stamina - 1;
+  ValueManager::setValueULongLong("play_spot_stamina_key", left);
+  ValueManager::saveNowMoment("play_spot_time_key");
+  if (homeState.viewPlay) homeState.viewPlay->setTexture(playPanelPicture(left));
+  showPlayTabPicture(left);
+
+  const int id = homeState.selectedPlayId;
+  ValueManager::setValueBool(ValueManager::keyWithId("is_went_play_spot_key_", id).c_str(), true);
+  engine::Settings::getInstance().setIntegerForKey("play_spot_id_key", id);
+
+  const int roll = rollPlaySpot(engine::WallClock::now());
+  if (roll < ValueManager::getEngagedPerPlaySpot(id)) {
+    ValueManager::addValueULongLongSaturated("lost_money_key", getCurrentMoney());
+    // Whatever the screen holds when this runs is taken, income since included.
+    runAction(after(kFollowUpDelay, [this] { minusCurrentMoney(getCurrentMoney()); }));
+    markOutcome(kEngagedKeys, id);
+    ValueManager::setValueBool("play_spot_result_key", false);
+    toPlayScene();
+    return;
+  }
+
+  ValueManager::setValueBool("play_spot_result_key", true);
+  const unsigned long long level = ValueManager::getLevel();
+  if (level < ValueManager::kMaxLevel) {
+    const auto gain = static_cast<unsigned long long>(ValueManager::getUpdateLevelPlaySpot(id));
+    const unsigned long long raised =
+        gain >= ValueManager::kMaxLevel - level ? ValueManager::kMaxLevel : level + gain;
+    ValueManager::setValueULongLong("hero_level_key", raised);
+    ValueManager::setLevel(raised);
+  }
+  markOutcome(kEscapedKeys, id);
+  runAction(after(kFollowUpDelay, [left] {
+    if (left == 0 && homeState.openedPlayRecoverLabel) {
+      homeState.openedPlayRecoverLabel->setVisible(true);
+      homeState.openedPlayRecoverLabel2->setVisible(true);
+      homeState.openedPlayRecoverLabel->setString(ValueManager::getStrRecoveryAllTime());
+    }
+    homeState.heroLevelLabel->setString(ValueManager::getStrLevel());
+    homeState.tapMoneyLabel->setString(tapMoneyText());
+  }));
+  toPlayScene();
+  runTutorialHook(TutorialHook::kClickButtonPlay);
+}
+
+void HomeScene::toPlayScene() {
+  saveMoneyCount(0);
+  runAction(after(kPushDelay, [] {
+    engine::Scene* date = PlayScene::createScene();
+    if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(true);
+    engine::Director::getInstance().pushScene(date, kPushFade);
+  }));
+}
+
+void HomeScene::recoveryStamina(float dt) {
+  (void)dt;
+  ValueManager::recoveryStamina();
+  const unsigned long long stamina = playStamina();
+  if (homeState.viewPlay) homeState.viewPlay->setTexture(playPanelPicture(stamina));
+  if (stamina > 0) {
+    homeState.playRecoverLabel->setVisible(false);
+    homeState.playRecoverLabel2->setVisible(false);
+    if (homeState.openedPlayRecoverLabel) {
+      homeState.openedPlayRecoverLabel->setVisible(false);
+      homeState.openedPlayRecoverLabel2->setVisible(false);
+    }
+  }
+  showPlayTabPicture(stamina);
+  homeState.tapMoneyLabel->setString(tapMoneyText());
+  refreshShareBoostLabel();
+}
+
+std::string playShareText(int id) {
+  const std::string text =
+      L("SHARE_HASH_TAG") + " \n" + L(ValueManager::keyWithId("SHARE_TEXT_PLAY_", id));
+  // Filled before it is fitted, so a cut never splits a placeholder; the cut
+  // falls on a whole UTF-8 character and the text fits the 256-byte buffer.
+  char* fitted = ValueManager::charJoin(HomeScene::replaceShareUrl(text, id).c_str(), "");
+  std::string result(fitted);
+  delete[] fitted;
+  return result;
+}
+
+void HomeScene::onClickButtonTwitterPlay(engine::Ref* sender) {
+  (void)sender;
+  AudioManager::playSE(homeState.isPlayMusic, "se/click.mp3");
+  NativeLauncher::openTweetDialog(playShareText(homeState.selectedPlayId).c_str(), nullptr, false);
+}
