@@ -160,9 +160,11 @@ std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
   return len;
 }
 
+// Scripts written without spaces, where a line may break between any two
+// characters. Korean is not among them: it spaces its words and a line breaks
+// between words, as in Latin text.
 bool isCjk(char32_t cp) {
   return (cp >= 0x2E80 && cp <= 0x9FFF) ||  // radicals, kana, CJK symbols, ideographs
-         (cp >= 0xAC00 && cp <= 0xD7AF) ||  // Hangul syllables
          (cp >= 0xF900 && cp <= 0xFAFF) ||  // compatibility ideographs
          (cp >= 0xFF00 && cp <= 0xFFEF) ||  // full-width forms
          (cp >= 0x20000 && cp <= 0x2FFFF);  // extension ideographs

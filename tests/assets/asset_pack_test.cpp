@@ -50,6 +50,7 @@ struct Language {
 const Language kLanguages[] = {
     {"en", "en.lproj", "en.lproj"},
     {"es", "es.lproj", "es.lproj"},
+    {"ko", "ko.lproj", "ko.lproj"},
 };
 
 // Names the parameter in test output rather than dumping its bytes.

@@ -103,6 +103,14 @@ TEST_F(LabelTest, FixedWidthWrapsWordsAndCjk) {
     Label* single = make(c.text);
     EXPECT_GT(single->getContentSize().width, 160.f);
   }
+  // Korean breaks between its spaced words, never inside one.
+  const std::string word = "가나다라마";
+  EXPECT_EQ(make(word + " " + word + " " + word + " " + word, 13.f, Size(105.f, 0.f))
+                ->getContentSize()
+                .height,
+            make(word + "\n" + word + "\n" + word + "\n" + word, 13.f, Size(105.f, 0.f))
+                ->getContentSize()
+                .height);
   // Explicit line breaks count too; a short text keeps one line.
   EXPECT_NEAR(make("a\nb\nc")->getContentSize().height, 3.f * oneLine, 0.2f * oneLine);
   EXPECT_EQ(make("short", 13.f, Size(200.f, 0.f))->getContentSize().height, oneLine);
