@@ -51,6 +51,8 @@ const Language kLanguages[] = {
     {"en", "en.lproj", "en.lproj"},
     {"es", "es.lproj", "es.lproj"},
     {"ko", "ko.lproj", "ko.lproj"},
+    {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
+    {"zh", "zh.lproj", "zh-Hans-CN.lproj"},  // plain Chinese reads the simplified table
 };
 
 // Names the parameter in test output rather than dumping its bytes.
