@@ -4,6 +4,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/save_notice.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/http.h"
@@ -107,7 +108,7 @@ HomeScene* runningHomeScene() {
 
 GameApplication::GameApplication() { engine::Director::getInstance().purgeCachedData(); }
 
-GameApplication::~GameApplication() = default;
+GameApplication::~GameApplication() { save_notice::uninstall(); }
 
 void GameApplication::initGLContextAttrs() {
   engine::GLContextAttrs attrs;
@@ -128,6 +129,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   configureScreen(getTargetPlatform());
   files.setSearchPaths({"image/hd"});
 
+  save_notice::install();
   ValueManager::plusBackgroundTimeMoney();
 
   auto& settings = engine::Settings::getInstance();

@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/renderer.h"
+#include "engine/settings.h"
 
 namespace desktop {
 
@@ -39,7 +40,10 @@ class WindowLoop {
     const double freq = double(SDL_GetPerformanceFrequency());
     while (!quit_ && !director.isEnded()) {
       SDL_Event e;
-      while (SDL_PollEvent(&e)) handle(e, app);
+      while (SDL_PollEvent(&e)) {
+        engine::Settings::Group saveGroup;  // one event, one commit
+        handle(e, app);
+      }
       if (quit_) break;
       const double interval =
           director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60;
@@ -56,7 +60,10 @@ class WindowLoop {
     // Closing the window is the end of a session as a phone sees it: the game
     // saves its time away and schedules its reminders first. (A game that ends
     // itself has done that already.)
-    if (quit_ && !background_ && !director.isEnded()) app.applicationDidEnterBackground();
+    if (quit_ && !background_ && !director.isEnded()) {
+      engine::Settings::Group saveGroup;
+      app.applicationDidEnterBackground();
+    }
   }
 
  private:
@@ -160,7 +167,10 @@ int runWindow(const Options& options) {
       engine::Director::getInstance().setRenderer(engine::Renderer::createForWindow(window));
       engine::setMessageBoxPresenter(showAlertOverlay);
       engine::Application* app = host.createApplication();
-      app->applicationDidFinishLaunching();
+      {
+        engine::Settings::Group saveGroup;
+        app->applicationDidFinishLaunching();
+      }
       engine::Director::getInstance().startAnimation();
       WindowLoop(window).run(*app);
       engine::setMessageBoxPresenter(nullptr);

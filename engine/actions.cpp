@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -403,6 +404,7 @@ void ActionManager::tick(float dt) {
   for (std::size_t i = 0; i < count; ++i) {
     Entry* e = entries_[i];
     if (e->dead || e->armedFrame >= frame || !e->target->isActive()) continue;
+    Settings::Group saveGroup;  // one commit per action step
     e->action->step(dt);
     if (!e->dead && e->action->isDone()) kill(e);
   }

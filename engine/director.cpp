@@ -11,6 +11,7 @@
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/scheduler.h"
+#include "engine/settings.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -55,6 +56,7 @@ struct Director::Impl {
     bool retireOutgoing = false;  // replace: the outgoing scene is destroyed
   } fade;
 
+  std::function<void()> frameObserver;
   std::mutex postedMutex;
   std::vector<std::function<void()>> posted;
   std::vector<std::function<void()>> running;  // swapped with posted each frame
@@ -259,11 +261,14 @@ void Director::mainLoop(double dt) {
     // for the next frame.
     std::vector<Request> requests;
     requests.swap(d.pending);
+    Settings::Group saveGroup;  // building a screen is one commit
     for (Request& r : requests) d.apply(r);
     for (Request& r : requests) {
       if (r.scene) r.scene->release();
     }
   }
+
+  if (d.frameObserver) d.frameObserver();
 
   // (1. input was dispatched by the host just before this call.)
   // 3. actions
@@ -277,6 +282,7 @@ void Director::mainLoop(double dt) {
     std::swap(d.posted, d.running);
   }
   for (std::function<void()>& fn : d.running) {
+    Settings::Group saveGroup;
     if (fn) fn();
   }
   d.running.clear();
@@ -302,6 +308,8 @@ void Director::setDisplayStats(bool show) { impl_->displayStats = show; }
 bool Director::isDisplayStats() const { return impl_->displayStats; }
 double Director::getTotalTime() const { return impl_->totalTime; }
 std::uint64_t Director::getTotalFrames() const { return impl_->frames; }
+
+void Director::setFrameObserver(std::function<void()> fn) { impl_->frameObserver = std::move(fn); }
 
 void Director::postToMainThread(std::function<void()> fn) {
   if (!fn) return;

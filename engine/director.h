@@ -5,6 +5,7 @@
 //   1. input: the host or driver dispatches its queued events just before
 //      calling mainLoop, so they reach the scene that ran the frame before
 //   2. (mainLoop from here) apply pending scene changes (run / replace / push / pop)
+//      then the frame observer, if any
 //   3. actions of active nodes
 //   4. per-frame updates of active nodes
 //   5. timers of active nodes, in the order they were first armed
@@ -68,6 +69,10 @@ class Director {
   // Total seconds the frame loop has advanced (virtual time in tests).
   double getTotalTime() const;
   std::uint64_t getTotalFrames() const;
+
+  // Called every frame right after step 2, for overlays that follow the
+  // running scene. One observer; an empty function removes it.
+  void setFrameObserver(std::function<void()> fn);
 
   // Runs fn on the main thread in step 6 of a later frame. Thread-safe.
   void postToMainThread(std::function<void()> fn);

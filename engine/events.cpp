@@ -6,6 +6,7 @@
 #include "engine/node.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -256,6 +257,8 @@ void EventDispatcher::nodeDestroyed(Node* node) {
 }
 
 void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
+  // One input event is one commit of the save.
+  Settings::Group saveGroup;
   if (Director::getInstance().isInTransition()) return;
   Impl& d = *impl_;
   Impl::TouchState* state = d.findTouch(id);
@@ -294,6 +297,7 @@ void EventDispatcher::dispatchTouchBegan(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
+  Settings::Group saveGroup;
   if (Director::getInstance().isInTransition()) return;
   impl_->toClaimers(id, location, false, [](EventListenerTouchOneByOne* l, Touch* t, Event* e) {
     if (l->onTouchMoved) l->onTouchMoved(t, e);
@@ -301,6 +305,7 @@ void EventDispatcher::dispatchTouchMoved(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
+  Settings::Group saveGroup;
   if (Director::getInstance().isInTransition()) return;
   impl_->toClaimers(id, location, true, [](EventListenerTouchOneByOne* l, Touch* t, Event* e) {
     if (l->onTouchEnded) l->onTouchEnded(t, e);
@@ -308,6 +313,7 @@ void EventDispatcher::dispatchTouchEnded(int id, Vec2 location) {
 }
 
 void EventDispatcher::dispatchTouchCancelled(int id) {
+  Settings::Group saveGroup;
   Impl::TouchState* state = impl_->findTouch(id);
   if (!state) return;
   const Vec2 location = state->touch.getLocation();
@@ -330,6 +336,7 @@ using KeyCallback = std::function<void(KeyCode, Event*)> EventListenerKeyboard::
 }  // namespace
 
 void EventDispatcher::dispatchKey(KeyCode key, bool released) {
+  Settings::Group saveGroup;
   if (Director::getInstance().isInTransition()) return;
   const KeyCallback callback =
       released ? &EventListenerKeyboard::onKeyReleased : &EventListenerKeyboard::onKeyPressed;
@@ -354,6 +361,7 @@ void EventDispatcher::dispatchKeyPressed(KeyCode key) { dispatchKey(key, false);
 void EventDispatcher::dispatchKeyReleased(KeyCode key) { dispatchKey(key, true); }
 
 void EventDispatcher::dispatchScroll(Vec2 location, float dy) {
+  Settings::Group saveGroup;
   if (Director::getInstance().isInTransition()) return;
   Impl& d = *impl_;
   std::vector<Candidate> nested;

@@ -11,6 +11,7 @@
 #include "engine/label.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 #include "engine/sprite.h"
 
 namespace engine {
@@ -52,7 +53,10 @@ HeadlessDriver::~HeadlessDriver() {
   Random::setSource(nullptr);
 }
 
-void HeadlessDriver::launch(Application& app) { app.applicationDidFinishLaunching(); }
+void HeadlessDriver::launch(Application& app) {
+  Settings::Group saveGroup;  // each lifecycle hook is one commit
+  app.applicationDidFinishLaunching();
+}
 
 void HeadlessDriver::stepFrames(int frames) {
   Director& director = Director::getInstance();
@@ -109,10 +113,12 @@ void HeadlessDriver::pressBack() {
 }
 
 void HeadlessDriver::enterBackground() {
+  Settings::Group saveGroup;
   if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
 }
 
 void HeadlessDriver::enterForeground() {
+  Settings::Group saveGroup;
   if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
 }
 

@@ -5,6 +5,7 @@
 
 #include "engine/director.h"
 #include "engine/node.h"
+#include "engine/settings.h"
 
 namespace engine {
 
@@ -181,7 +182,8 @@ void Scheduler::tick(float dt) {
   for (std::size_t i = 0; i < updateCount; ++i) {
     UpdateEntry& u = impl_->updates[i];
     if (u.dead || u.armedFrame >= frame || !u.target->isActive()) continue;
-    Node* target = u.target;  // u may move if the vector grows during update()
+    Node* target = u.target;    // u may move if the vector grows during update()
+    Settings::Group saveGroup;  // one commit per callback
     target->update(dt);
   }
 
@@ -194,6 +196,7 @@ void Scheduler::tick(float dt) {
     const float elapsed = static_cast<float>(t->elapsed);
     t->elapsed = 0.0;  // the surplus is dropped
     if (t->once) impl_->kill(t);
+    Settings::Group saveGroup;
     t->callback(elapsed);  // t stays allocated until the sweep below
   }
 

@@ -21,13 +21,14 @@ struct KindHandler {
 // Button kinds whose handlers exist; any other kind above 0 gets a tinted
 // button without handler.
 constexpr KindHandler kButtonKinds[] = {
-    {1, &HomeScene::onClickButtonClose},        {5, &HomeScene::onClickButtonRankup},
-    {6, &HomeScene::onClickButtonRankupDo},     {7, &HomeScene::onClickButtonAction},
-    {8, &HomeScene::onClickButtonPlay},         {9, &HomeScene::onClickButtonUse},
-    {12, &HomeScene::onClickButtonTwitterPlay}, {14, &HomeScene::onClickButtonUseTg},
-    {15, &HomeScene::onClickButtonOf},          {16, &HomeScene::onClickButtonShare},
-    {17, &HomeScene::onClickButtonMovie},       {19, &HomeScene::onClickButtonMoviePlay},
-    {20, &HomeScene::proceedTutorial},          {22, &HomeScene::onClickButtonReview},
+    {1, &HomeScene::onClickButtonClose},          {5, &HomeScene::onClickButtonRankup},
+    {6, &HomeScene::onClickButtonRankupDo},       {7, &HomeScene::onClickButtonAction},
+    {8, &HomeScene::onClickButtonPlay},           {9, &HomeScene::onClickButtonUse},
+    {10, &HomeScene::onClickButtonTwitterAction}, {12, &HomeScene::onClickButtonTwitterPlay},
+    {14, &HomeScene::onClickButtonUseTg},         {15, &HomeScene::onClickButtonOf},
+    {16, &HomeScene::onClickButtonShare},         {17, &HomeScene::onClickButtonMovie},
+    {19, &HomeScene::onClickButtonMoviePlay},     {20, &HomeScene::proceedTutorial},
+    {22, &HomeScene::onClickButtonReview},
 };
 
 constexpr KindHandler kTabKinds[] = {

@@ -382,6 +382,13 @@ std::string HomeScene::actionShareText(int id) const {
   return cutToBytes(head + sentence + tail, kShareTextBytes);
 }
 
+void HomeScene::onClickButtonTwitterAction(engine::Ref* sender) {
+  (void)sender;
+  AudioManager::playSE(homeState.isPlayMusic, "se/click.mp3");
+  const int id = homeState.selectedActionId;
+  NativeLauncher::openTweetDialog(replaceShareUrl(actionShareText(id), id).c_str(), nullptr, false);
+}
+
 // ---- The review prompt ----
 
 void HomeScene::openDetailReview() {

@@ -196,6 +196,7 @@ class HomeScene : public engine::Layer {
   static std::string replaceShareUrl(const std::string& text, int id);
   // The tweet of action id, at most 255 bytes before its placeholders are filled.
   std::string actionShareText(int id) const;
+  void onClickButtonTwitterAction(engine::Ref* sender);
 
  private:
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);

@@ -46,7 +46,10 @@ std::vector<std::string> gameStringKeys() {
       "story_chara_name_hero", "story_chara_name_heroin", "story_chara_name_dog",
       "story_chara_name_dog_unnamed", "story_get_all_achivement",
       // Tutorial end.
-      "tutorial_end_dialog_1", "tutorial_end_dialog_2"};
+      "tutorial_end_dialog_1", "tutorial_end_dialog_2",
+      // Save failure notice.
+      "SAVE_FAILED_READ_ONLY", "SAVE_FAILED_DISK_FULL", "SAVE_FAILED_LOCKED",
+      "SAVE_FAILED_DISK_ERROR"};
   addRange(keys, "RANK_", 1, 4);
   addRange(keys, "tutorial_", 1, 25);
   addRange(keys, "opening_", 0, 10);

@@ -118,6 +118,22 @@ TEST_F(PlayMenuTest, EachSpotLooksOnlyAtItsOwnAction) {
   EXPECT_NE(homeState.buttonPlay, nullptr);
 }
 
+TEST_F(PlayMenuTest, DraggingTheListPressesNothingAndBringsLowerSpotsUp) {
+  returningPlayer();
+  for (int action = 1; action <= 4; ++action) ownAction(action, 1);
+  openHome();
+  openMenu();
+  driver().drag(160, 40, 160, 200, 0.3);
+  wait(1.0);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  const engine::Vec2 centre = centreOf(row(4));
+  ASSERT_GT(centre.y, 0);
+  ASSERT_LT(centre.y, kListTop);
+  tapAt(centre);
+  EXPECT_EQ(homeState.selectedPlayId, 4);
+  EXPECT_TRUE(driver().hasText(L("PLAY_SPOT_NAME_4")));
+}
+
 TEST_F(PlayMenuTest, RowsTakeOnlyTouchesThatBeganDownInTheMenu) {
   openSpot(1);
   driver().pressBack();

@@ -4,8 +4,14 @@
 #include <string>
 
 #include "engine/application.h"
+#include "engine/director.h"
 #include "engine/menu.h"
+#include "engine/scroll_view.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/play/play_scene.h"
+#include "scenes/story/story_scene.h"
 #include "tests/scenes/home/home_fixture.h"
+#include "tests/support/action_rows.h"
 
 namespace home_testing {
 namespace {
@@ -164,9 +170,14 @@ TEST_F(TutorialTest, TheMoneyGiftSaturates) {
   EXPECT_EQ(home()->getCurrentMoney(), kMax);
 }
 
-TEST_F(TutorialTest, ARestartDuringTheTutorialLeavesNoTutorial) {
+TEST_F(TutorialTest, ARestartDuringTheTutorialLeavesNothingBlockedAndNoReward) {
+  setStored("of_count_key", 1);
   firstHome();
   for (int n = 0; n < 3; ++n) proceed();
+  driver().tap(290, 194);  // the Of button is blocked while the tutorial runs
+  driver().stepFrames(1);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+
   // A new program start: the globals begin afresh and the flag is already saved.
   homeState = HomeState{};
   openHome();
@@ -174,7 +185,203 @@ TEST_F(TutorialTest, ARestartDuringTheTutorialLeavesNoTutorial) {
   EXPECT_EQ(homeState.tutorialBubble, nullptr);
   EXPECT_FALSE(driver().hasText(L("tutorial_4")));
   EXPECT_FALSE(driver().hasText(L("BUTTON_PROCEED")));
+  for (engine::Vec2 button : {engine::Vec2(290, 194), engine::Vec2(290, 150)}) {
+    driver().tap(button.x, button.y);
+    driver().stepFrames(1);
+    EXPECT_NE(homeState.spriteDetail, nullptr);
+    driver().pressBack();
+    driver().stepFrames(1);
+  }
+  EXPECT_EQ(stored("of_count_key"), 1u);
+  EXPECT_EQ(home()->getCurrentMoney(), 0u);
+  driver().tap(277, 30);  // history
+  wait(1.0);
+  auto* scene = engine::Director::getInstance().getRunningScene();
+  EXPECT_EQ(dynamic_cast<HomeScene*>(scene->getChildren().front()), nullptr);
 }
+
+// ---- The whole road, through the real menus ----
+
+engine::Vec2 centreOf(engine::Node* node) {
+  const engine::Size size = node->getContentSize();
+  return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
+struct Road {
+  const char* name;
+  bool buyAtStep9;    // buy the first action (its chapter plays) before closing
+  bool backKey;       // close the detail dialogs with the back key
+  bool dateAtStep17;  // start the date at spot 1 before closing
+};
+
+class FullTutorialTest : public TutorialTest, public ::testing::WithParamInterface<Road> {
+ protected:
+  void tapAt(engine::Vec2 at) {
+    driver().tap(at.x, at.y);
+    driver().stepFrames(1);
+  }
+  template <class T>
+  bool showing() {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+  void closeDetail() {
+    if (GetParam().backKey) {
+      driver().pressBack();
+    } else {
+      tapAt(engine::Vec2(84 - (homeState.viewPlay && !homeState.viewAction ? 0 : 20), 111));
+    }
+    driver().stepFrames(1);
+  }
+  void expectBubble(int n) {
+    EXPECT_EQ(bubbleText(), L(("tutorial_" + std::to_string(n)).c_str()));
+  }
+  engine::Vec2 playRow(int id) {
+    auto* list = dynamic_cast<engine::ScrollView*>(homeState.viewPlay->getChildren().front());
+    engine::Node* menu = list->getContainer()->getChildren().at(id - 1);
+    return centreOf(menu->getChildren().front());
+  }
+};
+
+TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
+  const Road road = GetParam();
+  firstHome();
+  for (int n = 2; n <= 5; ++n) proceed();
+  for (int tap = 0; tap < 15; ++tap) driver().tap(kFieldX, kFieldY);
+  ASSERT_EQ(homeState.tutorialId, 7);
+  expectBubble(6);
+  proceed();
+  proceed();
+  expectBubble(8);
+  ASSERT_TRUE(arrowShown());
+  EXPECT_EQ(arrowAt(), engine::Vec2(7, 120));
+
+  // Step 9: the actions menu, an action, its dialog closed.
+  tapAt(engine::Vec2(43, 30));
+  ASSERT_NE(homeState.viewAction, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(110, 212));
+  const engine::Vec2 row = testing_support::actionRowCentre(1);
+  tapAt(row);
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(58, 74));
+  if (road.buyAtStep9) {
+    tapAt(engine::Vec2(256, 111));
+    EXPECT_FALSE(arrowShown());
+    wait(1.2);
+    ASSERT_TRUE(showing<StoryScene>());
+    for (int page = 0; page < 80 && showing<StoryScene>(); ++page) {
+      tapAt(engine::Vec2(160, 40));
+      if (page > 20) wait(0.5);
+    }
+    wait(2.5);
+    ASSERT_TRUE(showing<HomeScene>());
+    ASSERT_NE(homeState.spriteDetail, nullptr);
+    EXPECT_EQ(ValueManager::getActionCount(1), 1u);
+    EXPECT_TRUE(arrowShown());
+  }
+  EXPECT_EQ(homeState.tutorialId, 9);
+  closeDetail();
+  EXPECT_EQ(homeState.tutorialId, 10);
+  expectBubble(9);
+  EXPECT_FALSE(arrowShown());
+  EXPECT_TRUE(proceedShown());
+
+  for (int n = 10; n <= 16; ++n) proceed();
+  expectBubble(16);
+  EXPECT_FALSE(proceedShown());
+  EXPECT_TRUE(arrowShown());
+  EXPECT_EQ(arrowAt(), engine::Vec2(7, 290));
+  EXPECT_NE(arrowPicture().find("arrow_down"), std::string::npos);
+
+  // Step 17: a detail dialog closed with the actions menu still open does not count.
+  tapAt(row);
+  closeDetail();
+  EXPECT_EQ(homeState.tutorialId, 17);
+  tapAt(engine::Vec2(43, 265));  // the actions menu's close area
+  ASSERT_EQ(homeState.viewAction, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(84, 110));
+  tapAt(engine::Vec2(121, 30));
+  ASSERT_NE(homeState.viewPlay, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(110, 212));
+  tapAt(playRow(1));
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(0, 74));
+  if (road.dateAtStep17) {
+    tapAt(centreOf(homeState.buttonPlay->getChildren().front()));
+    EXPECT_FALSE(arrowShown());
+    wait(0.5);
+    ASSERT_TRUE(showing<PlayScene>());
+    wait(12);  // the date, its return, and the second the arrow waits
+    ASSERT_TRUE(showing<HomeScene>());
+    EXPECT_TRUE(arrowShown());
+    EXPECT_EQ(arrowAt(), engine::Vec2(50, 130));
+    EXPECT_EQ(ValueManager::getLevel(), 1u + ValueManager::getUpdateLevelPlaySpot(1));
+  }
+  closeDetail();
+  EXPECT_EQ(homeState.tutorialId, 18);
+  expectBubble(17);
+  EXPECT_TRUE(proceedShown());
+
+  // The gifts.
+  for (int n = 18; n <= 25; ++n) proceed();
+  expectBubble(25);
+  // The Of button ignores presses until the Of is given.
+  home()->onClickButtonOf(nullptr);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  engine::clearRecordedAlerts();
+  const unsigned long long ofBefore = stored("of_count_key");
+  proceed();
+  EXPECT_EQ(homeState.tutorialId, 27);
+  EXPECT_EQ(stored("of_count_key"), ofBefore + 1);
+  EXPECT_EQ(homeState.tutorialBubble, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(87, 290));
+  ASSERT_EQ(engine::recordedAlerts().size(), 1u);
+  EXPECT_EQ(engine::recordedAlerts()[0].message, L("tutorial_end_dialog_1"));
+
+  tapAt(engine::Vec2(121, 265));  // the play menu's close area
+  ASSERT_EQ(homeState.viewPlay, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(124, 152));
+  // Still blocked at step 27: the share and movie buttons and the tabs that leave.
+  home()->onClickButtonShare(nullptr);
+  EXPECT_EQ(homeState.spriteDetail, nullptr);
+  tapAt(engine::Vec2(290, 194));  // the Of button
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(arrowAt(), engine::Vec2(20, 262));
+  const unsigned long long money = home()->getCurrentMoney();
+  tapAt(engine::Vec2(216, 299));  // use
+  EXPECT_EQ(homeState.tutorialId, 28);
+  EXPECT_EQ(homeState.tutorialArrow, nullptr);
+  EXPECT_EQ(stored("of_used_count_key"), 1u);
+  EXPECT_GE(home()->getCurrentMoney(), money + 2000);
+  EXPECT_LE(home()->getCurrentMoney(), money + 2000 + 10);
+  ASSERT_EQ(engine::recordedAlerts().size(), 2u);
+  EXPECT_EQ(engine::recordedAlerts()[1].message, L("tutorial_end_dialog_2"));
+
+  // Over: the share button and the movie button answer, the history tab leaves.
+  tapAt(engine::Vec2(104, 299));  // close
+  ASSERT_EQ(homeState.spriteDetail, nullptr);
+  tapAt(engine::Vec2(290, 150));
+  EXPECT_NE(homeState.spriteDetail, nullptr);
+  driver().pressBack();
+  store().setBoolForKey("key_is_loaded_play_movie_ad", true);
+  driver().stepFrames(2);
+  tapAt(engine::Vec2(30, 157));
+  EXPECT_NE(homeState.spriteDetail, nullptr);
+  driver().pressBack();
+  driver().stepFrames(1);
+  tapAt(engine::Vec2(277, 30));
+  wait(1.0);
+  EXPECT_FALSE(showing<HomeScene>());
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, FullTutorialTest,
+                         ::testing::Values(Road{"CloseButtons", false, false, false},
+                                           Road{"BackKey", false, true, false},
+                                           Road{"BuyAndDate", true, false, true}),
+                         [](const ::testing::TestParamInfo<Road>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace home_testing
