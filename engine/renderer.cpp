@@ -35,6 +35,47 @@ struct DrawItem {
   bool group;  // a scroll view drawn as one clipped group
 };
 
+// What one node's draw would touch, found by running it in probe mode: the
+// pixels it may write, and whether it overwrites a rect completely (one
+// unscaled opaque picture or one solid rect at full opacity).
+struct Probe {
+  int calls = 0;
+  SDL_Rect bounds{0, 0, 0, 0};
+  bool coverCandidate = false;
+  SDL_Rect cover{0, 0, 0, 0};
+  Texture* texture = nullptr;  // the candidate's picture; nullptr for a solid rect
+};
+
+void unite(SDL_Rect& into, const SDL_Rect& r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  if (into.w <= 0 || into.h <= 0) {
+    into = r;
+    return;
+  }
+  SDL_UnionRect(&into, &r, &into);
+}
+
+// True when rect lies wholly inside the union of covers[from..].
+bool coveredBy(const SDL_Rect& rect, const std::vector<SDL_Rect>& covers, std::size_t from) {
+  if (rect.w <= 0 || rect.h <= 0) return true;
+  for (std::size_t k = from; k < covers.size(); ++k) {
+    SDL_Rect inter;
+    if (!SDL_IntersectRect(&rect, &covers[k], &inter)) continue;
+    // The parts of rect outside covers[k]: above, below, left, right.
+    const SDL_Rect pieces[4] = {
+        {rect.x, rect.y, rect.w, inter.y - rect.y},
+        {rect.x, inter.y + inter.h, rect.w, rect.y + rect.h - (inter.y + inter.h)},
+        {rect.x, inter.y, inter.x - rect.x, inter.h},
+        {inter.x + inter.w, inter.y, rect.x + rect.w - (inter.x + inter.w), inter.h},
+    };
+    for (const SDL_Rect& piece : pieces) {
+      if (!coveredBy(piece, covers, k + 1)) return false;
+    }
+    return true;
+  }
+  return false;
+}
+
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // offscreen: the picture in the target format, for blitPixels
@@ -197,6 +238,105 @@ struct Renderer::Impl {
   bool clippedAway = false;                  // the current clip rect is empty
   std::vector<Uint32> scratch;               // one flipped row for blitPixels
   std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
+  std::vector<Renderer::DrawRecord>* records = nullptr;
+
+  // Occlusion of the top-level draw list.
+  bool occlusion = true;
+  std::uint64_t skipped = 0;
+  Probe* probe = nullptr;             // set: draws are measured, not made
+  std::vector<char> hidden;           // per top-level item: fully covered
+  std::vector<DrawContext> contexts;  // per top-level item
+  std::vector<SDL_Rect> covers;       // opaque rects drawn later in the frame
+
+  SDL_Rect bounded() const {
+    const SDL_Rect screen{0, 0, width, height};
+    if (clips.empty()) return screen;
+    SDL_Rect out;
+    if (!SDL_IntersectRect(&clips.back(), &screen, &out)) return SDL_Rect{0, 0, 0, 0};
+    return out;
+  }
+  // Every pixel a draw into dst may write, whatever path it takes.
+  SDL_Rect reach(const SDL_FRect& dst) const {
+    SDL_Rect r;
+    r.x = static_cast<int>(std::floor(dst.x)) - 1;
+    r.y = static_cast<int>(std::floor(dst.y)) - 1;
+    r.w = static_cast<int>(std::ceil(dst.x + dst.w)) + 1 - r.x;
+    r.h = static_cast<int>(std::ceil(dst.y + dst.h)) + 1 - r.y;
+    const SDL_Rect limit = bounded();
+    SDL_Rect out{0, 0, 0, 0};
+    SDL_IntersectRect(&r, &limit, &out);
+    return out;
+  }
+  void measureTexture(Texture* texture, const SDL_Rect& src, const SDL_FRect& dst,
+                      std::uint8_t opacity) {
+    Probe& p = *probe;
+    unite(p.bounds, reach(dst));
+    p.coverCandidate = ++p.calls == 1 && opacity == 255 && unscaled(src, dst) && src.x >= 0 &&
+                       src.y >= 0 && src.x + src.w <= texture->pixelWidth() &&
+                       src.y + src.h <= texture->pixelHeight();
+    if (!p.coverCandidate) return;
+    // Where copyDirect puts it.
+    const SDL_Rect at{static_cast<int>(std::floor(dst.x + 0.5f)),
+                      static_cast<int>(std::floor(dst.y + 0.5f)), src.w, src.h};
+    const SDL_Rect limit = bounded();
+    p.cover = SDL_Rect{0, 0, 0, 0};
+    SDL_IntersectRect(&at, &limit, &p.cover);
+    p.texture = texture;
+  }
+  void measureFill(const SDL_FRect& area, std::uint8_t opacity) {
+    Probe& p = *probe;
+    unite(p.bounds, reach(area));
+    p.coverCandidate = ++p.calls == 1 && opacity == 255;
+    if (!p.coverCandidate) return;
+    p.cover = SDL_Rect{0, 0, 0, 0};
+    const SDL_Rect rect = fillRect(area);
+    const SDL_Rect limit = bounded();
+    SDL_IntersectRect(&rect, &limit, &p.cover);
+    p.texture = nullptr;
+  }
+  void measureOther(const SDL_FRect& dst) {
+    unite(probe->bounds, reach(dst));
+    ++probe->calls;
+    probe->coverCandidate = false;
+  }
+  static bool unscaled(const SDL_Rect& src, const SDL_FRect& dst) {
+    return std::fabs(dst.w - static_cast<float>(src.w)) <= 0.5f &&
+           std::fabs(dst.h - static_cast<float>(src.h)) <= 0.5f;
+  }
+  static SDL_Rect fillRect(const SDL_FRect& area) {
+    SDL_Rect rect;
+    rect.x = static_cast<int>(std::floor(area.x + 0.5f));
+    rect.y = static_cast<int>(std::floor(area.y + 0.5f));
+    rect.w = static_cast<int>(std::floor(area.x + area.w + 0.5f)) - rect.x;
+    rect.h = static_cast<int>(std::floor(area.y + area.h + 0.5f)) - rect.y;
+    return rect;
+  }
+
+  void record(std::uint64_t key, const SDL_Rect& src, const SDL_FRect& dst, Color3B tint,
+              std::uint8_t opacity, bool flipX, bool flipY) {
+    if (!records) return;
+    Renderer::DrawRecord r;
+    r.key = key;
+    r.srcX = src.x;
+    r.srcY = src.y;
+    r.srcW = src.w;
+    r.srcH = src.h;
+    r.x = dst.x;
+    r.y = dst.y;
+    r.w = dst.w;
+    r.h = dst.h;
+    if (!clips.empty()) {
+      r.clipX = clips.back().x;
+      r.clipY = clips.back().y;
+      r.clipW = clips.back().w;
+      r.clipH = clips.back().h;
+    }
+    r.tint = tint;
+    r.opacity = opacity;
+    r.flipX = flipX;
+    r.flipY = flipY;
+    records->push_back(r);
+  }
 
   ~Impl() {
     auto& live = liveRenderers();
@@ -271,7 +411,11 @@ struct Renderer::Impl {
     }
     ++uploads;
     CachedTexture& entry = textures[key];
-    entry = CachedTexture{texture, converted, frame, opaque};
+    entry = CachedTexture{};
+    entry.texture = texture;
+    entry.pixels = converted;
+    entry.lastFrame = frame;
+    entry.opaque = opaque;
     return &entry;
   }
 
@@ -320,10 +464,7 @@ struct Renderer::Impl {
   bool copyDirect(const CachedTexture& entry, const SDL_Rect& src, const SDL_FRect& dst,
                   Color3B tint, std::uint8_t opacity, bool flipX, bool flipY) {
     if (!target || !entry.pixels) return false;
-    if (std::fabs(dst.w - static_cast<float>(src.w)) > 0.5f ||
-        std::fabs(dst.h - static_cast<float>(src.h)) > 0.5f) {
-      return false;
-    }
+    if (!unscaled(src, dst)) return false;
     if (src.x < 0 || src.y < 0 || src.x + src.w > entry.pixels->w ||
         src.y + src.h > entry.pixels->h) {
       return false;
@@ -343,11 +484,7 @@ struct Renderer::Impl {
   bool fillDirect(const SDL_FRect& area, Color3B color, std::uint8_t opacity) {
     if (!target) return false;
     SDL_RenderFlush(sdl);
-    SDL_Rect rect;
-    rect.x = static_cast<int>(std::floor(area.x + 0.5f));
-    rect.y = static_cast<int>(std::floor(area.y + 0.5f));
-    rect.w = static_cast<int>(std::floor(area.x + area.w + 0.5f)) - rect.x;
-    rect.h = static_cast<int>(std::floor(area.y + area.h + 0.5f)) - rect.y;
+    const SDL_Rect rect = fillRect(area);
     SDL_Rect bounds = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
     const SDL_Rect screen{0, 0, width, height};
     SDL_Rect shown;
@@ -456,23 +593,37 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
 
 namespace {
 
-void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t depth) {
-  {
-    std::vector<DrawItem>& list = impl.listAt(depth);
-    list.clear();
-    collect(root, list, true);
-    sortByGlobalZ(list);
-  }
+void collectList(Renderer::Impl& impl, Node* root, std::size_t depth) {
+  std::vector<DrawItem>& list = impl.listAt(depth);
+  list.clear();
+  collect(root, list, true);
+  sortByGlobalZ(list);
+}
+
+void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t depth);
+
+Rect groupRect(ScrollView* view) {
+  const Size viewSize = view->getViewSize();
+  return view->getNodeToWorldTransform().applyToRect(
+      Rect(0.f, 0.f, viewSize.width, viewSize.height));
+}
+
+// Draws the list at depth; at the top level, items marked hidden are left out.
+void drawList(Renderer& renderer, Renderer::Impl& impl, std::size_t depth) {
+  const bool top = depth == 0 && !impl.hidden.empty();
   // Index, not reference: a nested group may grow `lists` and move this one.
   for (std::size_t i = 0; i < impl.lists[depth].size(); ++i) {
+    if (top && impl.hidden[i]) continue;
     const DrawItem item = impl.lists[depth][i];
     if (item.group) {
       auto* view = static_cast<ScrollView*>(item.node);
-      const Size viewSize = view->getViewSize();
-      renderer.pushClip(view->getNodeToWorldTransform().applyToRect(
-          Rect(0.f, 0.f, viewSize.width, viewSize.height)));
+      renderer.pushClip(groupRect(view));
       drawTree(renderer, impl, view, depth + 1);
       renderer.popClip();
+      continue;
+    }
+    if (top) {
+      item.node->draw(renderer, impl.contexts[i]);
       continue;
     }
     DrawContext context;
@@ -480,6 +631,52 @@ void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t 
     context.opacity = item.node->getOpacity();
     item.node->draw(renderer, context);
   }
+}
+
+void drawTree(Renderer& renderer, Renderer::Impl& impl, Node* root, std::size_t depth) {
+  collectList(impl, root, depth);
+  drawList(renderer, impl, depth);
+}
+
+// Marks the top-level items that opaque pictures drawn after them hide
+// completely; true when those pictures cover the whole target, so the clear
+// can go too. Walks back to front, measuring each draw without making it.
+bool occludeTopLevel(Renderer& renderer, Renderer::Impl& impl) {
+  const std::vector<DrawItem>& list = impl.lists[0];
+  impl.hidden.assign(list.size(), 0);
+  impl.contexts.resize(list.size());
+  impl.covers.clear();
+  for (std::size_t n = list.size(); n-- > 0;) {
+    const DrawItem item = list[n];
+    SDL_Rect bounds{0, 0, 0, 0};
+    Probe probe;
+    if (item.group) {
+      const SDL_FRect f = impl.toPixels(groupRect(static_cast<ScrollView*>(item.node)));
+      bounds = impl.reach(f);
+    } else {
+      DrawContext& context = impl.contexts[n];
+      context.world = item.node->getNodeToWorldTransform();
+      context.opacity = item.node->getOpacity();
+      impl.probe = &probe;
+      item.node->draw(renderer, context);
+      impl.probe = nullptr;
+      bounds = probe.bounds;
+    }
+    if (coveredBy(bounds, impl.covers, 0)) {
+      impl.hidden[n] = 1;
+      if (probe.calls > 0 || item.group) ++impl.skipped;
+      continue;
+    }
+    if (!probe.coverCandidate || probe.cover.w <= 0 || probe.cover.h <= 0) continue;
+    if (probe.texture) {
+      const Texture::Backend* backend = probe.texture->backend();
+      CachedTexture* entry = impl.textureFor(backend->key);
+      if (!entry) entry = impl.upload(backend->key, backend->surface);
+      if (!entry || !entry->opaque || !entry->pixels) continue;
+    }
+    if (impl.covers.size() < 16) impl.covers.push_back(probe.cover);
+  }
+  return coveredBy(SDL_Rect{0, 0, impl.width, impl.height}, impl.covers, 0);
 }
 
 // Clears and draws the director's current state, darkening last.
@@ -490,12 +687,21 @@ void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   impl.clips.clear();
   impl.clippedAway = false;
   SDL_RenderSetClipRect(impl.sdl, nullptr);
-  SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
-  SDL_RenderClear(impl.sdl);
 
   const Director& director = Director::getInstance();
-  if (Scene* scene = director.sceneToDraw()) drawTree(renderer, impl, scene, 0);
+  Scene* scene = director.sceneToDraw();
+  impl.listAt(0).clear();
+  impl.hidden.clear();
+  if (scene) collectList(impl, scene, 0);
+  // Only the offscreen target draws opaque pictures as exact copies.
+  const bool coveredWhole =
+      scene && impl.occlusion && impl.target && occludeTopLevel(renderer, impl);
+  if (!coveredWhole) {
+    SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
+    SDL_RenderClear(impl.sdl);
+  }
+  if (scene) drawList(renderer, impl, 0);
 
   impl.clips.clear();
   impl.clippedAway = false;
@@ -560,10 +766,6 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
   Impl& impl = *impl_;
   if (!texture || opacity == 0 || !texture->backend() || impl.clippedAway) return;
   const Texture::Backend& backend = *texture->backend();
-  CachedTexture* entry = impl.textureFor(backend.key);
-  if (!entry) entry = impl.upload(backend.key, backend.surface);
-  if (!entry) return;
-  SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   SDL_Rect src;
   const bool whole = source.size.width <= 0.f || source.size.height <= 0.f;
   if (whole) {
@@ -575,6 +777,15 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
     src.h = static_cast<int>(std::lround(source.size.height));
   }
   const SDL_FRect dst = impl.toPixels(size, world);
+  if (impl.probe) {
+    impl.measureTexture(texture, src, dst, opacity);
+    return;
+  }
+  CachedTexture* entry = impl.textureFor(backend.key);
+  if (!entry) entry = impl.upload(backend.key, backend.surface);
+  if (!entry) return;
+  SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
+  impl.record(backend.key, src, dst, tint, opacity, flipX, flipY);
   if (impl.copyDirect(*entry, src, dst, tint, opacity, flipX, flipY)) return;
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) {
@@ -590,6 +801,11 @@ void Renderer::drawSolidRect(const Size& size, const AffineTransform& world, Col
   Impl& impl = *impl_;
   if (opacity == 0 || impl.clippedAway) return;
   const SDL_FRect dst = impl.toPixels(size, world);
+  if (impl.probe) {
+    impl.measureFill(dst, opacity);
+    return;
+  }
+  impl.record(0, SDL_Rect{}, dst, color, opacity, false, false);
   if (impl.fillDirect(dst, color, opacity)) return;
   SDL_SetRenderDrawBlendMode(impl.sdl, opacity == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(impl.sdl, color.r, color.g, color.b, opacity);
@@ -613,6 +829,10 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
                           std::uint64_t cacheKey, std::uint64_t revision) {
   Impl& impl = *impl_;
   if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
+  if (impl.probe) {
+    impl.measureOther(impl.toPixels(size, world));
+    return;
+  }
   CachedTexture* entry = impl.textureFor(cacheKey);
   if (entry && entry->revision != revision) {
     if (impl.replacePixels(*entry, rgba, width, height)) {
@@ -634,6 +854,7 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
     entry->revision = revision;
   }
   const SDL_FRect dst = impl.toPixels(size, world);
+  impl.record(cacheKey, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false);
   if (impl.copyDirect(*entry, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false)) {
     return;
   }
@@ -673,6 +894,24 @@ void Renderer::popClip() {
 }
 
 std::uint64_t Renderer::textureUploads() const { return impl_->uploads; }
+
+void Renderer::recordDraws(std::vector<DrawRecord>* out) { impl_->records = out; }
+
+void Renderer::setOcclusion(bool on) { impl_->occlusion = on; }
+
+std::uint64_t Renderer::hiddenDraws() const { return impl_->skipped; }
+
+bool Renderer::uploadedPixels(std::uint64_t key, const void*& pixels, int& width, int& height,
+                              int& pitch) const {
+  auto found = impl_->textures.find(key);
+  if (found == impl_->textures.end() || !found->second.pixels) return false;
+  const SDL_Surface* surface = found->second.pixels;
+  pixels = surface->pixels;
+  width = surface->w;
+  height = surface->h;
+  pitch = surface->pitch;
+  return true;
+}
 
 std::size_t Renderer::residentTextures() const { return impl_->textures.size(); }
 

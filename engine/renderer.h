@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/types.h"
 
@@ -63,6 +64,29 @@ class Renderer {
   std::uint64_t textureUploads() const;
   // Uploads held now; one goes as soon as its picture or label text does.
   std::size_t residentTextures() const;
+
+  // Top-level draws hidden entirely under opaque pictures drawn later in the
+  // frame are left out, and so is the clear under a full opaque cover; the
+  // pixels come out the same. Off: everything is drawn (tests compare).
+  void setOcclusion(bool on);
+  std::uint64_t hiddenDraws() const;  // left out so far
+
+  // What frames draw, for benchmarks that replay a frame with plain SDL: one
+  // record per picture, label or solid rect drawn, in pixels of the target.
+  struct DrawRecord {
+    std::uint64_t key = 0;  // 0: a solid rect
+    int srcX = 0, srcY = 0, srcW = 0, srcH = 0;
+    float x = 0.f, y = 0.f, w = 0.f, h = 0.f;
+    int clipX = 0, clipY = 0, clipW = 0, clipH = 0;  // clipW 0: no clip
+    Color3B tint;
+    std::uint8_t opacity = 255;
+    bool flipX = false;
+    bool flipY = false;
+  };
+  void recordDraws(std::vector<DrawRecord>* out);  // nullptr stops
+  // The pixels uploaded under key (offscreen: ARGB8888), or false.
+  bool uploadedPixels(std::uint64_t key, const void*& pixels, int& width, int& height,
+                      int& pitch) const;
 
   struct Impl;
 

@@ -70,13 +70,25 @@ engine::FiniteTimeAction* after(float seconds, std::function<void()> fn) {
       {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))});
 }
 
-}  // namespace
-
+// Reseeded on every press, so two presses within one second draw the same.
 int rollPlaySpot(std::int64_t now) {
-  // Reseeded on every press, so two presses within one second draw the same.
   srand48(static_cast<long>(now));
   return static_cast<int>(lrand48() % 100);
 }
+
+// The share text of a spot, filled and cut to fit 255 bytes.
+std::string playShareText(int id) {
+  const std::string text =
+      L("SHARE_HASH_TAG") + " \n" + L(ValueManager::keyWithId("SHARE_TEXT_PLAY_", id));
+  // Filled before it is fitted, so a cut never splits a placeholder; the cut
+  // falls on a whole UTF-8 character and the text fits the 256-byte buffer.
+  char* fitted = ValueManager::charJoin(HomeScene::replaceShareUrl(text, id).c_str(), "");
+  std::string result(fitted);
+  delete[] fitted;
+  return result;
+}
+
+}  // namespace
 
 void HomeScene::onClickButtonPlay(engine::Ref* sender) {
   (void)sender;
@@ -161,17 +173,6 @@ void HomeScene::recoveryStamina(float dt) {
   showPlayTabPicture(stamina);
   homeState.tapMoneyLabel->setString(tapMoneyText());
   refreshShareBoostLabel();
-}
-
-std::string playShareText(int id) {
-  const std::string text =
-      L("SHARE_HASH_TAG") + " \n" + L(ValueManager::keyWithId("SHARE_TEXT_PLAY_", id));
-  // Filled before it is fitted, so a cut never splits a placeholder; the cut
-  // falls on a whole UTF-8 character and the text fits the 256-byte buffer.
-  char* fitted = ValueManager::charJoin(HomeScene::replaceShareUrl(text, id).c_str(), "");
-  std::string result(fitted);
-  delete[] fitted;
-  return result;
 }
 
 void HomeScene::onClickButtonTwitterPlay(engine::Ref* sender) {

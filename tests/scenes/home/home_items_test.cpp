@@ -275,6 +275,25 @@ TEST_F(MovieTest, ARewardFlaggedAcrossARestartPaysExactlyOnce) {
   }
 }
 
+TEST_F(MovieTest, ARewardDuringAMenuLeavesTheMenuAndItsDialogAlone) {
+  returningPlayer();
+  ownAction(1, 1);
+  setKey("key_is_get_coin_movie_ad", true);
+  openHome();
+  driver().tap(43, 30);  // the actions menu, and an action's dialog in it
+  driver().stepFrames(1);
+  home()->openDetailAction(1);
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  setKey("key_is_loaded_play_movie_ad", true);
+  driver().stepFrames(3);
+  EXPECT_EQ(ValueManager::getTgCount(), 1u);
+  EXPECT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_NE(homeState.viewAction, nullptr);
+  EXPECT_FALSE(homeState.CAN_CLEANING);
+  EXPECT_FALSE(homeState.tabPlay->isEnabled());
+  EXPECT_FALSE(homeState.buttonOf->isEnabled());
+}
+
 TEST_F(MovieTest, AVideoGoneWithoutRewardClosesTheDialogAndPaysNothing) {
   returningPlayer();
   openHome();
