@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite.h"
 #include "scenes/story/story_scene.h"
 #include "tests/scenes/home/actions_fixture.h"
 
@@ -281,6 +282,24 @@ TEST_F(ActionsTest, RowOutOfTheWindowIgnoresPressesAboveTheLine) {
   pressRow(inside);
   EXPECT_EQ(homeState.selectedActionId, inside);
   EXPECT_TRUE(effectsPlayed().empty());
+}
+
+TEST_F(ActionsTest, ClosingTheMenuAndTheDialogLetsTheirPicturesGo) {
+  openWithMoney(0);
+  auto& cache = engine::Director::getInstance().getTextureCache();
+  const std::size_t home = cache.count();
+
+  press(kActionTab);
+  EXPECT_GT(cache.count(), home);
+  const std::size_t menu = cache.count();
+  pressRow(1);
+  EXPECT_GT(cache.count(), menu);
+  press(kDialogClose);
+  driver().stepFrames(2);
+  EXPECT_EQ(cache.count(), menu);
+  press({43, 265});
+  driver().stepFrames(2);
+  EXPECT_EQ(cache.count(), home);
 }
 
 }  // namespace
