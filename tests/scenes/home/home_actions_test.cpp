@@ -269,18 +269,17 @@ TEST_F(ActionsTest, RowOutOfTheWindowIgnoresPressesAboveTheLine) {
   EXPECT_EQ(homeState.spriteDetail, nullptr);
   EXPECT_EQ(countEffects("se/click.mp3"), 0);
 
-  // The lowest row still inside the window opens its own dialog.
-  int inside = 14;
-  while (rowCentre(inside).y < 40) --inside;
-  ASSERT_LT(rowCentre(inside).y, 200);
-  pressRow(inside);
+  // Scrolled back inside the window, the same row opens its dialog.
+  scrollToRow(1);
+  pressRow(1);
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(homeState.selectedActionId, inside);
+  EXPECT_EQ(homeState.selectedActionId, 1);
 
-  // With a dialog open the row does nothing.
+  // With a dialog open the row, seen through the dim layer, does nothing.
+  engine::Sprite* dialog = homeState.spriteDetail;
   clearAudio();
-  pressRow(inside);
-  EXPECT_EQ(homeState.selectedActionId, inside);
+  pressRow(1);
+  EXPECT_EQ(homeState.spriteDetail, dialog);
   EXPECT_TRUE(effectsPlayed().empty());
 }
 
