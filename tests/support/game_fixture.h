@@ -9,12 +9,14 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
-class Scene;
+class Node;
 }
 
 namespace testing_support {
@@ -39,6 +41,16 @@ class GameFixture : public ::testing::Test {
   void runScene(engine::Scene* scene);
   // Frames at 1/60 s.
   void wait(double seconds) { driver_->advance(seconds); }
+
+  // Whether the running scene's screen is a T.
+  template <class T>
+  static bool showing() {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+  // The picture a sprite shows, as an asset path ("history/x.png"); "" for none.
+  static std::string picturePath(engine::Node* node);
 
  private:
   TempDir dir_;

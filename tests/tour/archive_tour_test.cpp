@@ -23,12 +23,6 @@ namespace {
 
 class ArchiveTour : public GameFixture {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   engine::ScrollView* historyList() {
     engine::Node* layer = engine::Director::getInstance().getRunningScene()->getChildren().front();
     for (engine::Node* child : layer->getChildren()) {
