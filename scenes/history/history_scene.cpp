@@ -198,8 +198,9 @@ void HistoryScene::plusCurrentMoney(float dt) {
 }
 
 void HistoryScene::saveMoneyCount() {
-  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
-  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+  // Every tick has saved what it paid, and the store may hold more (the
+  // credit of a return not yet ticked): take it rather than write over it.
+  setValue();
 }
 
 void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
