@@ -56,6 +56,9 @@ Problem problemOf(int rc) {
   switch (rc & 0xff) {
     case SQLITE_FULL:
       return Problem::DISK_FULL;
+    case SQLITE_IOERR:
+      // The -shm could not grow: no space left.
+      return rc == SQLITE_IOERR_SHMSIZE ? Problem::DISK_FULL : Problem::DISK_ERROR;
     case SQLITE_READONLY:
     case SQLITE_PERM:
     case SQLITE_CANTOPEN:
@@ -307,6 +310,7 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
   if (rc == SQLITE_OK && (rc = conn.load(rows)) != SQLITE_OK) conn.close();
   if (!conn.isOpen() && check == file::Check::OK) {
     // Readable but not writable: keep the player's game.
+    const int whyNotWritable = rc;
     rc = conn.openReadOnly(file);
     if (rc == SQLITE_OK && (rc = conn.load(rows)) != SQLITE_OK) conn.close();
     if (!conn.isOpen()) {
@@ -317,7 +321,7 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
       return false;
     }
     fileSeen = true;
-    report(Problem::READ_ONLY, "opened read-only");
+    report(problemOf(whyNotWritable), "opened read-only");
   } else if (!conn.isOpen()) {
     report(problemOf(rc), sqlite3_errstr(rc));
     return false;

@@ -98,8 +98,11 @@ Verdict examine(sqlite3* db) {
   return {Check::OK, ""};
 }
 
-bool isReadOnlyOpenFailure(int rc) {
-  return (rc & 0xff) == SQLITE_CANTOPEN || (rc & 0xff) == SQLITE_READONLY;
+// An immutable view ignores the -wal: it is the whole store only when the
+// -wal holds nothing.
+bool walIsEmpty(const std::string& path) {
+  struct stat st {};
+  return ::stat((path + "-wal").c_str(), &st) != 0 || st.st_size == 0;
 }
 
 }  // namespace
@@ -139,10 +142,9 @@ Check check(const std::string& path, std::string& why) {
     } else {
       v = {isTransient(rc) ? Check::UNREADABLE : Check::BAD, db ? sqlite3_errmsg(db) : "open"};
     }
-    const int code = db ? sqlite3_extended_errcode(db) : rc;
     sqlite3_close_v2(db);
-    // No -shm can be made (read-only folder): read the file as it stands.
-    if (v.check == Check::UNREADABLE && mode[0] == '\0' && isReadOnlyOpenFailure(code)) continue;
+    // No -shm can be made (read-only folder, full disk): read the file as it stands.
+    if (v.check == Check::UNREADABLE && mode[0] == '\0' && walIsEmpty(path)) continue;
     why = v.why;
     return v.check;
   }
@@ -210,7 +212,9 @@ int Connection::openWritable(const std::string& path, bool create) {
 int Connection::openReadOnly(const std::string& path) {
   close();
   int rc = SQLITE_CANTOPEN;
+  immutable_ = false;
   for (const char* mode : {"", "immutable=1"}) {
+    if (mode[0] && !walIsEmpty(path)) break;
     rc = sqlite3_open_v2(fileUri(path, mode).c_str(), &db_,
                          SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc == SQLITE_OK) {
@@ -218,7 +222,10 @@ int Connection::openReadOnly(const std::string& path) {
       sqlite3_busy_timeout(db_, kBusyTimeoutMs);
       rc = query(db_, "SELECT count(*) FROM sqlite_schema", [](sqlite3_stmt*) {});
     }
-    if (rc == SQLITE_OK) break;
+    if (rc == SQLITE_OK) {
+      immutable_ = mode[0] != '\0';
+      break;
+    }
     close();
   }
   writable_ = false;

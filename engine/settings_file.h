@@ -53,11 +53,13 @@ class Connection {
   // Read-write, creating the file when create is set; falls back to nothing
   // (returns the SQLite code) when the file cannot be written.
   int openWritable(const std::string& path, bool create);
-  // Read-only; an immutable view when not even the -shm can be made.
+  // Read-only; an immutable view when not even the -shm can be made and the
+  // -wal is empty.
   int openReadOnly(const std::string& path);
   void close();
   bool isOpen() const { return db_ != nullptr; }
   bool isWritable() const { return db_ && writable_; }
+  bool isImmutableView() const { return db_ && immutable_; }
 
   // Rows with a key and a kind the store writes; SQLite code.
   int load(std::vector<Row>& rows);
@@ -77,6 +79,7 @@ class Connection {
   sqlite3_stmt* version_ = nullptr;
   long long dataVersion_ = -1;
   bool writable_ = false;
+  bool immutable_ = false;
 };
 
 }  // namespace engine::settings_file

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -20,11 +21,28 @@ namespace save_testing {
 constexpr float kFieldX = 160, kFieldY = 450;  // the tap field, away from the heroine
 constexpr const char* kNoticeStart = "Progress is not being saved: ";
 
-// A value as another program reading the file sees it (plain unix VFS).
+// Opens the file as another program would (plain unix VFS); on a full disk,
+// where no -shm can be made, as it stands.
+inline sqlite3* openOutside(const std::string& path) {
+  for (const char* uri : {"file:%s?mode=ro", "file:%s?immutable=1"}) {
+    sqlite3* db = nullptr;
+    char name[1024];
+    std::snprintf(name, sizeof name, uri, path.c_str());
+    if (sqlite3_open_v2(name, &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, "unix") == SQLITE_OK &&
+        sqlite3_exec(db, "SELECT count(*) FROM sqlite_schema", nullptr, nullptr, nullptr) ==
+            SQLITE_OK) {
+      return db;
+    }
+    sqlite3_close(db);
+  }
+  return nullptr;
+}
+
+// A value as another program reading the file sees it.
 inline std::optional<std::string> inFile(const std::string& path, const char* key) {
-  sqlite3* db = nullptr;
+  sqlite3* db = openOutside(path);
   std::optional<std::string> value;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK) {
+  if (db) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &s, nullptr) ==
         SQLITE_OK) {
@@ -42,7 +60,7 @@ inline std::optional<std::string> inFile(const std::string& path, const char* ke
 inline std::string integrityOf(const std::string& path) {
   sqlite3* db = nullptr;
   std::string result = "cannot open";
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK) {
+  if ((db = openOutside(path))) {
     sqlite3_stmt* s = nullptr;
     if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
         sqlite3_step(s) == SQLITE_ROW) {
