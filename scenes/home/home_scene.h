@@ -206,6 +206,7 @@ class HomeScene : public engine::Layer {
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
   void refreshCurrentMoneyLabel();
   void onClickListPlay(int id, engine::Ref* sender);
+  void pushPlayScene();
   void leaveHome(engine::Scene* (*createTarget)(), const char* targetName);
   void onClickListAction(int id);
   void afterFirstPurchase(int id);
