@@ -1,7 +1,8 @@
 // SDL_mixer and libcurl are loaded when first used, not at program start:
 // together they pull in some sixty shared libraries that a headless run, a
 // run without sound or a run without a flag endpoint never needs. These are
-// the functions the engine calls, each forwarding to the library's own.
+// the functions the engine calls, each forwarding to the library's own: a new
+// call to either library needs its one-line forward here.
 #define CURL_DISABLE_TYPECHECK
 #include <SDL_mixer.h>
 #include <curl/curl.h>
@@ -156,6 +157,18 @@ ZARNET_CURL_FORWARD(CURL*, curl_easy_init, (void), ())
 ZARNET_CURL_FORWARD(CURLcode, curl_easy_perform, (CURL * curl), (curl))
 ZARNET_CURL_FORWARD(void, curl_easy_cleanup, (CURL * curl), (curl))
 ZARNET_CURL_FORWARD(const char*, curl_easy_strerror, (CURLcode code), (code))
+ZARNET_CURL_FORWARD(void, curl_free, (void* p), (p))
+ZARNET_CURL_FORWARD(curl_slist*, curl_slist_append, (curl_slist * list, const char* data),
+                    (list, data))
+ZARNET_CURL_FORWARD(void, curl_slist_free_all, (curl_slist * list), (list))
+ZARNET_CURL_FORWARD(CURLU*, curl_url, (void), ())
+ZARNET_CURL_FORWARD(void, curl_url_cleanup, (CURLU * handle), (handle))
+ZARNET_CURL_FORWARD(CURLUcode, curl_url_get,
+                    (CURLU * handle, CURLUPart what, char** part, unsigned int flags),
+                    (handle, what, part, flags))
+ZARNET_CURL_FORWARD(CURLUcode, curl_url_set,
+                    (CURLU * handle, CURLUPart what, const char* part, unsigned int flags),
+                    (handle, what, part, flags))
 
 // The value's type follows from the option's number, as libcurl reads it.
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
