@@ -77,6 +77,26 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"BusyFromThenOn", {FaultOp::LOCK, 1, true, SQLITE_BUSY}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+using SaveSyncFaultTest = SaveFaultTest;
+
+// Commits never sync; checkpoints do. A checkpoint whose sync fails (in the
+// background or when the game closes) leaves the save whole.
+TEST_F(SaveSyncFaultTest, FailedSyncsOfCheckpointsLoseNothing) {
+  returningPlayer();
+  launch();
+  FaultyVfs::arm({FaultOp::SYNC, 1, true, SQLITE_IOERR_FSYNC}, savePath());
+  tapField(80);  // more WAL than one checkpoint's worth
+  driver().advance(1.1);
+  const std::string shown = money();
+  const std::string taps = store().getStringForKey("tap_count_key");
+  store().close();
+  EXPECT_GT(FaultyVfs::failures(), 0) << "no sync was tried";
+  FaultyVfs::disarm();
+  EXPECT_EQ(integrityOf(savePath()), "ok");
+  EXPECT_EQ(inFile(savePath(), "current_money_key"), shown);
+  EXPECT_EQ(inFile(savePath(), "tap_count_key"), taps);
+}
+
 using SaveOpenFaultTest = SaveFaultTest;
 
 // A save that cannot be opened at launch is never written over: the progress
