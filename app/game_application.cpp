@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "game/value_manager.h"
 #include "platform/local_notification.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/title/title_scene.h"
 
@@ -95,13 +96,22 @@ void configureScreen(engine::Platform platform) {
   }
 }
 
-HomeScene* runningHomeScene() {
+// The running scene's layer when it is a Screen, else nullptr.
+template <class Screen>
+Screen* runningScreen() {
   engine::Scene* scene = engine::Director::getInstance().getRunningScene();
   if (!scene) return nullptr;
   for (engine::Node* child : scene->getChildren()) {
-    if (auto* home = dynamic_cast<HomeScene*>(child)) return home;
+    if (auto* screen = dynamic_cast<Screen*>(child)) return screen;
   }
   return nullptr;
+}
+
+// Screens that earn keep their money in memory and save it once a second;
+// the process may be killed in the background, so save it before going there.
+void saveRunningScreenMoney() {
+  if (HomeScene* home = runningScreen<HomeScene>()) home->saveMoneyCount(0);
+  if (HistoryScene* history = runningScreen<HistoryScene>()) history->saveMoneyCount();
 }
 
 }  // namespace
@@ -172,6 +182,7 @@ void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
 
 void GameApplication::applicationDidEnterBackground() {
   engine::Director::getInstance().stopAnimation();
+  saveRunningScreenMoney();
   ValueManager::saveBackgroundTime();
   ValueManager::setNotification(2);
   ValueManager::setNotification(1);
@@ -183,7 +194,7 @@ void GameApplication::applicationWillEnterForeground() {
   director.purgeCachedData();
   ValueManager::plusBackgroundTimeMoney();
   engine::log("main", "applicationWillEnterForeground");
-  if (HomeScene* home = runningHomeScene()) home->onApplicationWillEnterForeground();
+  if (HomeScene* home = runningScreen<HomeScene>()) home->onApplicationWillEnterForeground();
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
 }

@@ -1,6 +1,7 @@
 #include "engine/headless.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/actions.h"
 #include "engine/application.h"
@@ -20,16 +21,37 @@ namespace {
 constexpr int kTouchId = 0;
 }  // namespace
 
+// The virtual wall clock counts whole nanoseconds plus frames at one interval,
+// so N frames of 1/60 s are exactly N/60 s however many ran.
 struct HeadlessDriver::Impl {
   HeadlessOptions options;
-  double wallClock = 0.0;
+  std::int64_t baseNanos = 0;
+  std::int64_t frames = 0;
+  double frameInterval = 0.0;
+
+  std::int64_t nanos() const {
+    return baseNanos + std::llround(static_cast<double>(frames) * frameInterval * 1e9);
+  }
+  void countFrame(double interval) {
+    if (interval != frameInterval) {
+      baseNanos = nanos();
+      frames = 0;
+      frameInterval = interval;
+    }
+    ++frames;
+  }
+  std::int64_t wholeSeconds() const {
+    std::int64_t const n = nanos();
+    return n / kNanos - (n % kNanos < 0 ? 1 : 0);
+  }
+  static constexpr std::int64_t kNanos = 1'000'000'000;
   // Made on the first screenshot when frames are not rendered.
   std::unique_ptr<Renderer> shotRenderer;
 };
 
 HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
-  impl_->wallClock = options.startTime;
+  impl_->baseNanos = std::llround(options.startTime * 1e9);
   Director& director = Director::getInstance();
   director.setFrameSize(
       Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
@@ -42,7 +64,8 @@ HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make
     director.setRenderer(Renderer::createOffscreen(options.frameWidth, options.frameHeight));
   }
   Impl* impl = impl_.get();
-  WallClock::setSource([impl] { return impl->wallClock; });
+  // Whole seconds, so the clock's floor sees the exact count.
+  WallClock::setSource([impl] { return static_cast<double>(impl->wholeSeconds()); });
 }
 
 HeadlessDriver::~HeadlessDriver() {
@@ -62,7 +85,7 @@ void HeadlessDriver::stepFrames(int frames) {
   Director& director = Director::getInstance();
   const double dt = director.getAnimationInterval();
   for (int i = 0; i < frames; ++i) {
-    impl_->wallClock += dt;
+    impl_->countFrame(dt);
     director.mainLoop(dt);
   }
 }
@@ -73,9 +96,11 @@ void HeadlessDriver::advance(double seconds) {
   stepFrames(static_cast<int>(std::lround(seconds / interval)));
 }
 
-void HeadlessDriver::moveWallClock(double seconds) { impl_->wallClock += seconds; }
+void HeadlessDriver::moveWallClock(double seconds) {
+  impl_->baseNanos += std::llround(seconds * 1e9);
+}
 
-double HeadlessDriver::now() const { return impl_->wallClock; }
+double HeadlessDriver::now() const { return static_cast<double>(impl_->nanos()) / 1e9; }
 
 void HeadlessDriver::touchBegan(float x, float y) {
   Director::getInstance().getEventDispatcher().dispatchTouchBegan(kTouchId, Vec2(x, y));

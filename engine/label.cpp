@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/application.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/log.h"
@@ -22,11 +23,33 @@ namespace engine {
 namespace {
 
 // Used when the named font is not among the assets: Noto Sans CJK (Debian
-// package fonts-noto-cjk) covers Japanese and Latin; DejaVu is the last resort.
+// package fonts-noto-cjk) covers Latin, Japanese, Korean and Chinese; DejaVu is
+// the last resort.
 constexpr const char* kDefaultFonts[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
+
+// The face of a font collection that draws the device language's glyph forms:
+// Noto Sans CJK holds JP, KR, SC, TC and HK faces (in that order) of the same
+// characters, and Chinese readers expect their own shapes of shared ideographs.
+int collectionFace(const std::string& path) {
+  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ttc") != 0) return 0;
+  const Application* app = Application::getInstance();
+  const LanguageType language =
+      app ? app->getCurrentLanguage() : languageFromCode(getPlatformConfig().language);
+  switch (language) {
+    case LanguageType::KOREAN:
+      return 1;
+    case LanguageType::SIMPLIFIED_CHINESE:
+    case LanguageType::CHINESE:
+      return 2;
+    case LanguageType::TRADITIONAL_CHINESE:
+      return 3;
+    default:
+      return 0;
+  }
+}
 
 // Open fonts by (file, pixel size, outline pixels); SDL_ttf keeps the outline
 // as font state, so each outline width is a font of its own. Closed at exit.
@@ -41,7 +64,10 @@ class FontCache {
     if (!ready_) return nullptr;
     auto found = fonts_.find(FontKeyView{path, pixels, outline});
     if (found != fonts_.end()) return found->second;
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
+    // The language is fixed for the run, like the string table, so the face
+    // need not be part of the key.
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, collectionFace(path));
+    if (!font) font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
     if (!font) return nullptr;
     if (outline > 0) TTF_SetFontOutline(font, outline);
     fonts_.emplace(FontKey{path, pixels, outline}, font);

@@ -1,4 +1,5 @@
 // Wall-clock rules: offline earnings, stamina, notifications, boosts and locks.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -23,12 +24,14 @@ engine::Settings& store() { return engine::Settings::getInstance(); }
 
 int readInt(char const* key) { return store().getIntegerForKey(key, 0); }
 
-// Moments live in 32-bit keys; keep a moved moment inside their range.
-int clampToInt(std::int64_t value) {
-  if (value > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
-  if (value < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
-  return static_cast<int>(value);
+// Moments are kept as the low 32 bits of Unix seconds and compared modulo
+// 2^32, so the rules read the same on both sides of 2038.
+std::int32_t lowBits(std::int64_t moment) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(moment));
 }
+
+// What a never-stored moment (0) reads as: long enough ago for every period.
+constexpr std::int64_t kNeverSeconds = std::numeric_limits<std::int32_t>::max();
 
 std::tm localTime(std::int64_t moment) {
   auto const t = static_cast<std::time_t>(moment);
@@ -39,24 +42,38 @@ std::tm localTime(std::int64_t moment) {
 
 }  // namespace
 
-void ValueManager::saveNowMoment(char const* key) {
-  store().setIntegerForKey(key, clampToInt(engine::WallClock::now()));
+void ValueManager::saveMoment(char const* key, std::int64_t moment) {
+  store().setIntegerForKey(key, lowBits(moment));
 }
+
+void ValueManager::saveNowMoment(char const* key) { saveMoment(key, engine::WallClock::now()); }
 
 std::int64_t ValueManager::secondsSinceMoment(char const* key) {
-  return engine::WallClock::now() - readInt(key);
+  int const stored = readInt(key);
+  if (stored == 0) return kNeverSeconds;
+  std::int64_t const now = engine::WallClock::now();
+  auto const since = static_cast<std::int32_t>(static_cast<std::uint32_t>(now) -
+                                               static_cast<std::uint32_t>(stored));
+  if (since >= 0) return since;
+  // A moment from a clock that ran ahead becomes now, so no period it starts
+  // can outlast its own length once the clock is back.
+  saveMoment(key, now);
+  return 0;
 }
 
-void ValueManager::saveBackgroundTime() {
-  store().setIntegerForKey("save_back_ground_time_key", clampToInt(engine::WallClock::now()));
+std::int64_t ValueManager::momentOf(char const* key) {
+  std::int64_t const since = secondsSinceMoment(key);
+  return engine::WallClock::now() - since;
 }
+
+void ValueManager::saveBackgroundTime() { saveNowMoment("save_back_ground_time_key"); }
 
 void ValueManager::plusBackgroundTimeMoney() {
   int const saved = readInt("save_back_ground_time_key");
   if (saved == 0 || saved == 1) return;
   loadStatus();
-  auto elapsed = static_cast<std::int32_t>(engine::WallClock::now() - saved);
-  if (elapsed > kMaxOfflineSeconds) elapsed = static_cast<std::int32_t>(kMaxOfflineSeconds);
+  std::int64_t const elapsed =
+      std::min(secondsSinceMoment("save_back_ground_time_key"), kMaxOfflineSeconds);
   unsigned long long gain = 0;
   if (elapsed > 0) gain = doubleToULongLong(static_cast<double>(getMoneyRate()) * elapsed);
   addValueULongLongSaturated("current_money_key", gain);
@@ -66,24 +83,25 @@ void ValueManager::plusBackgroundTimeMoney() {
 
 void ValueManager::recoveryStaminaFromBackground() {
   unsigned long long stamina = getValueULongLong("play_spot_stamina_key");
-  if (stamina == kMaxStamina) return;
-  int const reference = readInt("play_spot_time_key");
-  std::int64_t const periods = (engine::WallClock::now() - reference) / kStaminaPeriod;
+  if (stamina >= kMaxStamina) return;
+  std::int64_t const since = secondsSinceMoment("play_spot_time_key");
+  std::int64_t const periods = since / kStaminaPeriod;
   if (periods > 0) {
     stamina = plusSaturated(stamina, static_cast<unsigned long long>(periods));
     if (stamina > kMaxStamina) stamina = kMaxStamina;
   }
   setValueULongLong("play_spot_stamina_key", stamina);
-  store().setIntegerForKey("play_spot_time_key", clampToInt(reference + periods * kStaminaPeriod));
+  // The part of a period already waited carries over.
+  saveMoment("play_spot_time_key", engine::WallClock::now() - since % kStaminaPeriod);
 }
 
 void ValueManager::recoveryStamina() {
   unsigned long long const stamina = getValueULongLong("play_spot_stamina_key");
-  if (stamina == kMaxStamina) return;
-  int const reference = readInt("play_spot_time_key");
-  if (engine::WallClock::now() - reference > kStaminaPeriod) {
+  if (stamina >= kMaxStamina) return;
+  std::int64_t const since = secondsSinceMoment("play_spot_time_key");
+  if (since > kStaminaPeriod) {
     setValueULongLong("play_spot_stamina_key", stamina + 1);
-    store().setIntegerForKey("play_spot_time_key", clampToInt(reference + kStaminaPeriod));
+    saveMoment("play_spot_time_key", engine::WallClock::now() - since + kStaminaPeriod);
   }
 }
 
@@ -126,8 +144,8 @@ void ValueManager::setNotification(int kind) {
 }
 
 bool ValueManager::isTgTime() {
-  int const usedAt = readInt("use_tg_time_key");
-  return usedAt != 0 && engine::WallClock::now() - usedAt <= kTgBoostSeconds;
+  return readInt("use_tg_time_key") != 0 &&
+         secondsSinceMoment("use_tg_time_key") <= kTgBoostSeconds;
 }
 
 void ValueManager::setPlusTgCount(int n) {
@@ -139,17 +157,14 @@ void ValueManager::setPlusTgCount(int n) {
                     static_cast<unsigned long long>(static_cast<std::int64_t>(sum)));
 }
 
-void ValueManager::saveGetTgTime() {
-  store().setIntegerForKey("get_tg_time_key", clampToInt(engine::WallClock::now()));
-}
+void ValueManager::saveGetTgTime() { saveNowMoment("get_tg_time_key"); }
 
 bool ValueManager::isLimitSharePowerupTime() {
-  return engine::WallClock::now() < std::int64_t{readInt("get_tg_time_key")} + kShareLockSeconds;
+  return secondsSinceMoment("get_tg_time_key") < kShareLockSeconds;
 }
 
 bool ValueManager::isLockedMovieAd() {
-  return engine::WallClock::now() <
-         std::int64_t{readInt("play_movie_ad_time_key")} + kMovieLockSeconds;
+  return secondsSinceMoment("play_movie_ad_time_key") < kMovieLockSeconds;
 }
 
 bool ValueManager::isVisibleAd() { return true; }
@@ -158,13 +173,13 @@ bool ValueManager::isVisibleMovieAd() { return true; }
 
 std::string ValueManager::getNextGetTgTime() {
   if (!isLimitSharePowerupTime()) return "";
-  std::tm const at = localTime(std::int64_t{readInt("get_tg_time_key")} + kShareLockSeconds);
+  std::tm const at = localTime(momentOf("get_tg_time_key") + kShareLockSeconds);
   return std::string(LocalizedString("SHARE_UNLOCKED_TIME", "")) + " " + intToString(at.tm_hour) +
          LocalizedString("CORON", "") + intToString(at.tm_min);
 }
 
 std::string ValueManager::getStrRecoveryAllTime() {
-  std::tm const at = localTime(std::int64_t{readInt("play_spot_time_key")} + 3600);
+  std::tm const at = localTime(momentOf("play_spot_time_key") + 3600);
   auto twoDigits = [](int v) {
     std::string text = intToString(v);
     return text.size() < 2 ? "0" + text : text;

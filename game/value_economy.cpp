@@ -4,7 +4,6 @@
 #include <limits>
 #include <vector>
 
-#include "engine/clock.h"
 #include "engine/settings.h"
 #include "game/value_manager.h"
 #include "scenes/achievement/achievement_scene.h"
@@ -178,16 +177,13 @@ double ValueManager::getOfRate() {
 
 unsigned long long ValueManager::getOneTapMoney() {
   auto& store = engine::Settings::getInstance();
-  int const usedAt = store.getIntegerForKey("use_tg_time_key", 0);
   unsigned long long factor = 1;
-  if (usedAt != 0) {
-    std::int64_t const d = engine::WallClock::now() - usedAt;
+  if (store.getIntegerForKey("use_tg_time_key", 0) != 0) {
+    std::int64_t const d = secondsSinceMoment("use_tg_time_key");
     if (d > 20) {
       store.setIntegerForKey("tg_time_left_key", 0);
     } else {
-      std::int64_t left = 20 - d;
-      if (left > std::numeric_limits<int>::max()) left = std::numeric_limits<int>::max();
-      store.setIntegerForKey("tg_time_left_key", static_cast<int>(left));
+      store.setIntegerForKey("tg_time_left_key", static_cast<int>(20 - d));
       factor = 3;
     }
   }

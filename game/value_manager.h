@@ -91,11 +91,17 @@ class ValueManager {
   static unsigned long long plusSaturated(unsigned long long a, unsigned long long b);
 
   // ---- Clocks ----
-  // Every stored moment goes through these two, so all clock rules share one
-  // reading of the 32-bit keys.
+  // Every stored moment goes through these, so all clock rules share one
+  // reading of the 32-bit keys: a key holds the moment's low 32 bits and
+  // differences are signed 32-bit, right on both sides of 2038.
   static void saveNowMoment(char const* key);
-  // Seconds from the moment stored under key to now.
+  static void saveMoment(char const* key, std::int64_t moment);
+  // Seconds from the moment stored under key to now, never negative: a stored
+  // moment later than now is rewritten as now and gives 0. A key that holds 0
+  // (never stored) gives 2^31 - 1, older than any period.
   static std::int64_t secondsSinceMoment(char const* key);
+  // The full moment stored under key, read as secondsSinceMoment does.
+  static std::int64_t momentOf(char const* key);
   static void saveBackgroundTime();
   static void plusBackgroundTimeMoney();
   static void recoveryStamina();

@@ -271,18 +271,21 @@ void HomeScene::refreshShareBoostLabel() {
 namespace {
 
 // What the end of a video does to the home screen, with or without a reward.
+// The movie dialog opens only from the home screen itself; with a menu open
+// the open dialog is the menu's and the menu keeps the buttons off.
 void afterVideo(HomeScene* home) {
-  if (homeState.spriteDetail) {
-    home->invisibleDetailBackground();
+  if (!homeState.viewAction && !homeState.viewPlay) {
+    if (homeState.spriteDetail) {
+      home->invisibleDetailBackground();
+      home->enableButton();
+    }
+    for (engine::Menu* menu : {homeState.tabAction, homeState.tabPlay, homeState.tabHistory,
+                               homeState.buttonOf, homeState.buttonSharePowerup}) {
+      if (menu) menu->setEnabled(true);
+    }
     homeState.CAN_CLEANING = true;
-    home->enableButton();
-  }
-  for (engine::Menu* menu : {homeState.tabAction, homeState.tabPlay, homeState.tabHistory,
-                             homeState.buttonOf, homeState.buttonSharePowerup}) {
-    if (menu) menu->setEnabled(true);
   }
   if (homeState.buttonMovie) homeState.buttonMovie->setVisible(false);
-  homeState.CAN_CLEANING = true;
   AudioManager::resumeBGM("bgm/bgm_default.mp3");
 }
 

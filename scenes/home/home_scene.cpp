@@ -81,10 +81,11 @@ bool HomeScene::init() {
 
   currentMoney_ = ValueManager::getValueULongLong("current_money_key");
   totalMoney_ = ValueManager::getValueULongLong("total_money_key");
-  homeState.moneyRate = ValueManager::getMoneyRate();
   scheduleUpdate();
 
   setValue();
+  // After setValue: the income needs the mirror it loads.
+  homeState.moneyRate = ValueManager::getMoneyRate();
   setKeyboardListener();
   createBackground();
   createField();

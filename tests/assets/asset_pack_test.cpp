@@ -48,9 +48,9 @@ struct Language {
 };
 
 const Language kLanguages[] = {
-    {"en", "en.lproj", "en.lproj"},
-    {"es", "es.lproj", "es.lproj"},
-    {"ko", "ko.lproj", "ko.lproj"},
+    {"en", "en.lproj", "en.lproj"},         {"es", "es.lproj", "es.lproj"},
+    {"ko", "ko.lproj", "ko.lproj"},         {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
+    {"zh", "zh.lproj", "zh-Hans-CN.lproj"},  // plain Chinese reads the simplified table
 };
 
 // Names the parameter in test output rather than dumping its bytes.
@@ -144,6 +144,7 @@ class StringTable : public testing_support::GameFixture,
     engine::PlatformConfig config = engine::getPlatformConfig();
     config.language = GetParam().code;
     engine::setPlatformConfig(config);
+    resetLocalizedStrings();  // a table loaded by an earlier case in this process
   }
   std::vector<Entry> entries() {
     std::vector<std::string> problems;
@@ -271,6 +272,13 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"story_unlock_action_", 1, 14, 14, 300, 2, "unlock text"},
       {"story_unlock_play_", 2, 15, 14, 300, 2, "unlock text"},
   };
+  // The save-failure strip: two lines of 10 across the screen.
+  for (const char* key : {"SAVE_FAILED_DISK_ERROR", "SAVE_FAILED_DISK_FULL", "SAVE_FAILED_LOCKED",
+                          "SAVE_FAILED_READ_ONLY"}) {
+    std::string text = LocalizedString(key, "");
+    EXPECT_FALSE(text.empty()) << key;
+    EXPECT_LE(labelLines(text, 10, 304), 2) << key << " overflows the save notice: " << text;
+  }
   for (int chapter = 0; chapter < 16; ++chapter)
     places.push_back(
         {"story_" + std::to_string(chapter) + "_", 1, pages[chapter], 14, 290, 3, "story bubble"});

@@ -57,6 +57,23 @@ TEST(HeadlessTest, FramesAndTheWallClockAdvanceTogether) {
   EXPECT_EQ(WallClock::now(), 4601);
 }
 
+TEST(HeadlessTest, WholeFramesAreExactSecondsOnTheWallClock) {
+  HeadlessOptions options = noRender();
+  options.startTime = 1.7e9;  // where summed frame steps lose bits
+  HeadlessDriver driver(options);
+  for (int second = 1; second <= 30; ++second) {
+    driver.advance(1.0);
+    ASSERT_EQ(WallClock::now(), 1'700'000'000 + second);
+  }
+  driver.stepFrames(59);
+  EXPECT_EQ(WallClock::now(), 1'700'000'030);
+  driver.stepFrames(1);
+  EXPECT_EQ(WallClock::now(), 1'700'000'031);
+  driver.moveWallClock(-0.5);
+  EXPECT_EQ(WallClock::now(), 1'700'000'030);
+  EXPECT_DOUBLE_EQ(driver.now(), 1'700'000'030.5);
+}
+
 TEST(HeadlessTest, SetsTheScreenUnlessTheGameAlreadyDid) {
   {
     HeadlessDriver driver(noRender());

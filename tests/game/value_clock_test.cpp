@@ -1,5 +1,7 @@
 #include <stdlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ctime>
 #include <limits>
 #include <vector>
@@ -29,23 +31,38 @@ TEST_F(ValueTest, NoSavedTimeCreditsNothingAndLoadsNothing) {
   }
 }
 
+// Both sides of 19 January 2038, where a stored moment's low 32 bits wrap.
+constexpr std::int64_t kAfter2038 = 2'200'000'000;
+constexpr std::int64_t kBases[] = {1'700'000'000, kAfter2038};
+constexpr std::int64_t kMonth = 30 * 86400;
+
+// What a 32-bit key holds for a moment.
+int low(std::int64_t moment) { return static_cast<std::int32_t>(moment); }
+
 TEST_F(ValueTest, OfflineEarningsCountAtMostOneHour) {
   struct Case {
     std::int64_t away;
     unsigned long long gain;
   };
-  Case const cases[] = {{7200, 25200}, {3600, 25200}, {100, 700}, {0, 0}, {-500, 0}};
-  for (Case const& c : cases) {
-    VM::setValueULongLong("current_money_key", 10);
-    VM::setValueULongLong("total_money_key", 1000);
-    earnSevenPerSecond();
-    VM::setValueULongLong("play_spot_stamina_key", 3);
-    setInt("save_back_ground_time_key", kNow - c.away);
-    VM::plusBackgroundTimeMoney();
-    EXPECT_EQ(VM::getValueULongLong("current_money_key"), 10 + c.gain) << c.away;
-    EXPECT_EQ(VM::getValueULongLong("total_money_key"), 1000 + c.gain) << c.away;
-    EXPECT_EQ(VM::getActionCount(1), 7u);
-    EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), kNow - c.away);
+  // Negative: the clock was put back while the game was closed.
+  Case const cases[] = {{7200, 25200},   {3600, 25200}, {100, 700},  {0, 0},
+                        {kMonth, 25200}, {-500, 0},     {-kMonth, 0}};
+  for (std::int64_t base : kBases) {
+    setNow(base);
+    for (Case const& c : cases) {
+      VM::setValueULongLong("current_money_key", 10);
+      VM::setValueULongLong("total_money_key", 1000);
+      earnSevenPerSecond();
+      VM::setValueULongLong("play_spot_stamina_key", 3);
+      setInt("save_back_ground_time_key", base - c.away);
+      VM::plusBackgroundTimeMoney();
+      EXPECT_EQ(VM::getValueULongLong("current_money_key"), 10 + c.gain) << base << "/" << c.away;
+      EXPECT_EQ(VM::getValueULongLong("total_money_key"), 1000 + c.gain) << base << "/" << c.away;
+      EXPECT_EQ(VM::getActionCount(1), 7u);
+      // A saved time later than now is taken as now.
+      EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
+                low(base - std::max<std::int64_t>(c.away, 0)));
+    }
   }
 }
 
@@ -62,12 +79,15 @@ TEST_F(ValueTest, OfflineEarningsSaturateTheMoneyKeys) {
 }
 
 TEST_F(ValueTest, OfflineReturnCatchesUpStamina) {
-  VM::setValueULongLong("play_spot_stamina_key", 1);
-  setInt("play_spot_time_key", kNow - 2500);
-  setInt("save_back_ground_time_key", kNow - 2500);
-  VM::plusBackgroundTimeMoney();
-  EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), 3u);
-  EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - 2500 + 2400);
+  for (std::int64_t base : kBases) {
+    setNow(base);
+    VM::setValueULongLong("play_spot_stamina_key", 1);
+    setInt("play_spot_time_key", base - 2500);
+    setInt("save_back_ground_time_key", base - 2500);
+    VM::plusBackgroundTimeMoney();
+    EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), 3u) << base;
+    EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), low(base - 2500 + 2400)) << base;
+  }
 }
 
 class StaminaTest : public ValueTest {
@@ -82,14 +102,18 @@ class StaminaTest : public ValueTest {
   };
 
   void expectStamina(std::initializer_list<Case> cases, void (*recover)()) {
-    for (const Case& c : cases) {
-      VM::setValueULongLong("play_spot_stamina_key", c.stamina);
-      setInt("play_spot_time_key", kNow - c.age);
-      recover();
-      EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after)
-          << c.stamina << "/" << c.age;
-      EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"), kNow - c.age + c.referenceMove)
-          << c.stamina << "/" << c.age;
+    for (std::int64_t base : kBases) {
+      setNow(base);
+      for (const Case& c : cases) {
+        VM::setValueULongLong("play_spot_stamina_key", c.stamina);
+        setInt("play_spot_time_key", base - c.age);
+        recover();
+        EXPECT_EQ(VM::getValueULongLong("play_spot_stamina_key"), c.after)
+            << base << ": " << c.stamina << "/" << c.age;
+        EXPECT_EQ(store().getIntegerForKey("play_spot_time_key"),
+                  low(base - c.age + c.referenceMove))
+            << base << ": " << c.stamina << "/" << c.age;
+      }
     }
   }
 };
@@ -102,8 +126,13 @@ TEST_F(StaminaTest, CatchUpCountsWholePeriods) {
           {0, 2400, 2, 2400},
           {1, 2500, 3, 2400},
           {0, 99999, 3, 99600},
-          {3, 5000, 3, 0},       // full: nothing moves
-          {1, -1300, 1, -1200},  // clock set back: reference moves back
+          {0, kMonth, 3, kMonth},
+          {3, 5000, 3, 0},  // full: nothing moves
+          // A reference later than now (the clock was put back) becomes now:
+          // the countdown starts again and no point is added.
+          {1, -1300, 1, -1300},
+          {0, -kMonth, 0, -kMonth},
+          {5, 5000, 5, 0},  // past the cap: nothing added
       },
       VM::recoveryStaminaFromBackground);
 }
@@ -115,6 +144,8 @@ TEST_F(StaminaTest, TickAddsOnePointOnlyAfterAFullPeriod) {
           {2, 1201, 3, 1200},
           {0, 5000, 1, 1200},  // one point per call, however long the gap
           {3, 5000, 3, 0},
+          {1, -kMonth, 1, -kMonth},
+          {4, 5000, 4, 0},
       },
       VM::recoveryStamina);
 }
@@ -126,35 +157,72 @@ TEST_F(ValueTest, BoostAndLocksRunForTheirPeriods) {
     std::int64_t period;
   };
   Case const cases[] = {
+      {"use_tg_time_key", &VM::isTgTime, 21},  // running while 20 s or less ago
       {"get_tg_time_key", &VM::isLimitSharePowerupTime, 10800},
       {"play_movie_ad_time_key", &VM::isLockedMovieAd, 1800},
   };
-  for (Case const& c : cases) {
-    EXPECT_FALSE(c.test()) << c.key << " unset";
-    setInt(c.key, kNow - c.period + 1);
-    EXPECT_TRUE(c.test()) << c.key;
-    setInt(c.key, kNow - c.period);
-    EXPECT_FALSE(c.test()) << c.key;
-    setInt(c.key, kNow + 100);
-    EXPECT_TRUE(c.test()) << c.key;
+  for (std::int64_t base : kBases) {
+    for (Case const& c : cases) {
+      setNow(base);
+      store().setIntegerForKey(c.key, 0);
+      EXPECT_FALSE(c.test()) << base << " " << c.key << " unset";
+      setInt(c.key, base - c.period + 1);
+      EXPECT_TRUE(c.test()) << base << " " << c.key;
+      setInt(c.key, base - c.period);
+      EXPECT_FALSE(c.test()) << base << " " << c.key;
+      setInt(c.key, base - kMonth);
+      EXPECT_FALSE(c.test()) << base << " " << c.key;
+      // A moment later than now counts as now, so the period runs its length
+      // from here and no longer, however far ahead the clock had been.
+      for (std::int64_t ahead : {std::int64_t{100}, kMonth, std::int64_t{1} << 30}) {
+        setNow(base);
+        setInt(c.key, base + ahead);
+        EXPECT_TRUE(c.test()) << base << " " << c.key << " +" << ahead;
+        setNow(base + c.period - 1);
+        EXPECT_TRUE(c.test()) << base << " " << c.key << " +" << ahead;
+        setNow(base + c.period);
+        EXPECT_FALSE(c.test()) << base << " " << c.key << " +" << ahead;
+      }
+    }
   }
-  EXPECT_FALSE(VM::isTgTime());
-  setInt("use_tg_time_key", kNow - 20);
-  EXPECT_TRUE(VM::isTgTime());
-  setInt("use_tg_time_key", kNow - 21);
-  EXPECT_FALSE(VM::isTgTime());
-  setInt("use_tg_time_key", kNow + 60);
-  EXPECT_TRUE(VM::isTgTime());
   EXPECT_TRUE(VM::isVisibleAd());
   EXPECT_TRUE(VM::isVisibleMovieAd());
 }
 
-TEST_F(ValueTest, SavedMomentsAreNow) {
-  VM::saveBackgroundTime();
-  VM::saveGetTgTime();
-  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), kNow);
-  EXPECT_EQ(store().getIntegerForKey("get_tg_time_key"), kNow);
-  EXPECT_TRUE(VM::isLimitSharePowerupTime());
+TEST_F(ValueTest, TapBoostLeftNeverExceedsTwentySeconds) {
+  VM::setLevel(10);
+  for (std::int64_t base : kBases) {
+    struct Case {
+      std::int64_t age;
+      unsigned long long tap;
+      int left;
+    };
+    Case const cases[] = {{0, 300, 20}, {5, 300, 15},       {20, 300, 0},
+                          {21, 100, 0}, {-kMonth, 300, 20}, {-(std::int64_t{1} << 30), 300, 20}};
+    for (Case const& c : cases) {
+      setNow(base);
+      setInt("use_tg_time_key", base - c.age);
+      EXPECT_EQ(VM::getOneTapMoney(), c.tap) << base << "/" << c.age;
+      EXPECT_EQ(store().getIntegerForKey("tg_time_left_key"), c.left) << base << "/" << c.age;
+    }
+  }
+}
+
+TEST_F(ValueTest, SavedMomentsAreTheLow32BitsOfNow) {
+  for (std::int64_t base : kBases) {
+    setNow(base);
+    VM::saveBackgroundTime();
+    VM::saveGetTgTime();
+    VM::saveNowMoment("play_movie_ad_time_key");
+    for (char const* key :
+         {"save_back_ground_time_key", "get_tg_time_key", "play_movie_ad_time_key"}) {
+      EXPECT_EQ(store().getIntegerForKey(key), low(base)) << base << " " << key;
+    }
+    setNow(base + 75);
+    EXPECT_EQ(VM::secondsSinceMoment("get_tg_time_key"), 75) << base;
+    EXPECT_EQ(VM::momentOf("get_tg_time_key"), base) << base;
+  }
+  EXPECT_EQ(VM::secondsSinceMoment("never_stored_key"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(ValueTest, TgCountChangesAsASigned32BitSum) {

@@ -126,7 +126,7 @@ TEST_F(ValueTest, TapValueIsLevelSquaredTripledDuringTheTgBoost) {
   Case const cases[] = {
       {1, false, 0, 1, -1},  {1000, false, 0, 1000000, -1}, {1, true, 0, 3, 20},
       {1, true, 20, 3, 0},   {1, true, 21, 1, 0},           {7, true, 5, 147, 15},
-      {1, true, -30, 3, 50},  // used "in the future": clock set back
+      {1, true, -30, 3, 20},  // used "in the future" (clock set back): counts as now
   };
   for (Case const& c : cases) {
     store().setIntegerForKey("tg_time_left_key", -1);

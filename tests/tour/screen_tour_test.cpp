@@ -26,6 +26,7 @@ class ScreenTour : public GameFixture, public testing::WithParamInterface<const 
     engine::PlatformConfig config = engine::getPlatformConfig();
     config.language = GetParam();
     engine::setPlatformConfig(config);
+    resetLocalizedStrings();  // a table loaded by an earlier case in this process
   }
   template <class T>
   bool showing() {

@@ -175,6 +175,25 @@ TEST_F(PlayMenuTest, PressSpendsAPointAndRestartsTheRecoveryClock) {
   EXPECT_TRUE(playMenu->isEnabled());
 }
 
+class LeavingFaceTest : public PlayMenuTest,
+                        public ::testing::WithParamInterface<unsigned long long> {};
+
+TEST_P(LeavingFaceTest, FacesShowTheStaminaAndEmptyFromTheLeft) {
+  const unsigned long long stamina = GetParam();
+  openSpot(1, stamina);
+  engine::Sprite* faces[] = {homeState.viewPlayButtonStamina1, homeState.viewPlayButtonStamina2,
+                             homeState.viewPlayButtonStamina3};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(faces[i]->isVisible(), i >= 3 - static_cast<int>(stamina));
+  tapPlay();
+  wait(0.39);
+  for (int i = 0; i < 3; ++i) {
+    const bool leaves = i == 3 - static_cast<int>(stamina);
+    EXPECT_EQ(faces[i]->getOpacity(), leaves ? 0 : 255) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamina, LeavingFaceTest, ::testing::Values(1ULL, 2ULL, 3ULL));
+
 TEST_F(PlayMenuTest, TimeGatheredTowardsTheNextPointIsLostOnAPress) {
   returningPlayer(2);
   store().setIntegerForKey("play_spot_time_key", static_cast<int>(driver().now()) - 1000);
@@ -343,6 +362,25 @@ TEST_F(PlayMenuTest, EngagedDateTakesTheMoneyAfterTheReturn) {
   EXPECT_EQ(moneyLabel(), yen(home()->getCurrentMoney()));
   EXPECT_LT(home()->getCurrentMoney(), 10u);
   EXPECT_FALSE(homeState.openedPlayRecoverLabel->isVisible());
+}
+
+TEST_F(PlayMenuTest, TwoDatesStartedWithinOneFramePlayOneAfterTheOther) {
+  openSpot(1);
+  const engine::Vec2 rowCentre = centreOf(row(1));
+  const engine::Vec2 play = centreOf(homeState.buttonPlay->getChildren().front());
+  driver().tap(play.x, play.y);
+  driver().pressBack();
+  driver().tap(rowCentre.x, rowCentre.y);
+  driver().tap(play.x, play.y);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 1u);
+  wait(0.5);
+  ASSERT_TRUE(dateShowing());
+  wait(10.6);  // the first has popped; the second follows it at once
+  ASSERT_TRUE(dateShowing());
+  wait(10.6);
+  ASSERT_FALSE(dateShowing());
+  EXPECT_NE(homeState.viewPlay, nullptr);
+  EXPECT_EQ(ValueManager::getLevel(), 3u);
 }
 
 TEST_F(PlayMenuTest, BackClosesTheDialogThenTheMenu) {

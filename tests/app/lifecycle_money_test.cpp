@@ -1,0 +1,130 @@
+// Money across a launch and a trip to the background, through the real
+// application and the home screen it runs.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "app/game_application.h"
+#include "engine/director.h"
+#include "engine/http.h"
+#include "engine/scene.h"
+#include "game/value_manager.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+constexpr float kFieldX = 160, kFieldY = 450;  // on the field, away from the heroine
+
+class LifecycleMoneyTest : public testing_support::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    homeState = HomeState{};
+    for (int id = 1; id <= ValueManager::kActionCount; ++id) {
+      ValueManager::setActionCount(id, 0);
+      ValueManager::setActionRank(id, 1);
+    }
+    ValueManager::setLevel(1);
+    store().setBoolForKey("is_not_first_now_key", true);
+    store().setBoolForKey("key_is_first_wake_setting_music", true);
+    ValueManager::setValueULongLong("play_spot_stamina_key", 3);
+  }
+  void TearDown() override {
+    engine::HttpClient::destroyInstance();
+    GameFixture::TearDown();
+  }
+
+  HomeScene* launchToHome() {
+    driver().launch(app_);
+    for (int i = 0; i < 10 && !engine::Director::getInstance().getRunningScene(); ++i) {
+      driver().stepFrames(1);
+    }
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene ? dynamic_cast<HomeScene*>(scene->getChildren().front()) : nullptr;
+  }
+  unsigned long long stored(const char* key) { return ValueManager::getValueULongLong(key); }
+
+  GameApplication app_;
+};
+
+TEST_F(LifecycleMoneyTest, ColdStartWithoutASavedTimeEarnsFromTheFirstTick) {
+  // A returning player whose first game was killed before the first time save:
+  // the launch loads no mirror, the home screen must.
+  for (int saved : {0, 1}) {
+    store().setIntegerForKey("save_back_ground_time_key", saved);
+    ValueManager::setValueULongLong("action_count_key_1", 9);
+    ValueManager::setValueULongLong("current_money_key", 0);
+    ValueManager::setValueULongLong("total_money_key", 0);
+    HomeScene* home = launchToHome();
+    ASSERT_NE(home, nullptr);
+    EXPECT_EQ(homeState.moneyRate, 9u);
+    driver().advance(10.0);
+    // 9 per second pays 1 every 0.2 s.
+    EXPECT_EQ(home->getCurrentMoney(), 50u) << saved;
+    EXPECT_EQ(stored("current_money_key"), 50u) << saved;
+    engine::Director::reset();
+    homeState = HomeState{};
+    chekedRequest = 0;
+    ValueManager::setActionCount(1, 0);
+  }
+}
+
+TEST_F(LifecycleMoneyTest, BackgroundKeepsTheMoneyEarnedSinceTheLastSave) {
+  store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
+  ValueManager::setValueULongLong("hero_level_key", 100);
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  driver().stepFrames(30);  // half a second after the last money save
+  for (int i = 0; i < 3; ++i) driver().tap(kFieldX, kFieldY);
+  ASSERT_EQ(home->getCurrentMoney(), 30000u);
+
+  driver().enterBackground();
+  EXPECT_EQ(stored("current_money_key"), 30000u);
+  EXPECT_EQ(stored("total_money_key"), 30000u);
+  driver().moveWallClock(100);
+  driver().enterForeground();
+  driver().stepFrames(60);
+  EXPECT_EQ(home->getCurrentMoney(), 30000u);
+  EXPECT_EQ(stored("current_money_key"), 30000u);
+  EXPECT_EQ(stored("tap_count_key"), 3u);
+}
+
+TEST_F(LifecycleMoneyTest, ReturnAfter2038CreditsTheRealTimeAway) {
+  // 100 s away at 7 per second, with the saved time past 2^31.
+  constexpr std::int64_t kNow = 2'200'000'000;
+  driver().moveWallClock(static_cast<double>(kNow) - kStartTime);
+  ValueManager::setValueULongLong("action_count_key_1", 7);
+  ValueManager::saveMoment("save_back_ground_time_key", kNow - 100);
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->getCurrentMoney(), 700u);
+  driver().enterBackground();
+  driver().moveWallClock(100);
+  driver().enterForeground();
+  driver().stepFrames(1);
+  EXPECT_EQ(stored("current_money_key"), 1400u);
+}
+
+TEST_F(LifecycleMoneyTest, SavedTimeAheadOfTheClockCreditsNothing) {
+  // The clock was a month ahead when the game was closed, then put right.
+  ValueManager::setValueULongLong("action_count_key_1", 7);
+  ValueManager::saveMoment("save_back_ground_time_key",
+                           static_cast<std::int64_t>(kStartTime) + 30 * 86400);
+  ValueManager::setValueULongLong("play_spot_stamina_key", 1);
+  ValueManager::saveMoment("play_spot_time_key", static_cast<std::int64_t>(kStartTime) + 87000);
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  EXPECT_EQ(home->getCurrentMoney(), 0u);
+  EXPECT_EQ(ValueManager::secondsSinceMoment("play_spot_time_key"), 0);
+  // The stamina countdown restarted at launch: a point some 1200 s later.
+  driver().moveWallClock(1190);
+  driver().advance(1.0);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 1u);
+  driver().moveWallClock(10);
+  driver().advance(1.0);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 2u);
+}
+
+}  // namespace
