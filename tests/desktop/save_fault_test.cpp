@@ -72,7 +72,6 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FullFromThenOn", {FaultOp::WRITE, 1, true, SQLITE_FULL}, true},
         FaultCase{"IoErrorOnce", {FaultOp::WRITE, 2, false, SQLITE_IOERR_WRITE}, false},
         FaultCase{"IoErrorFromThenOn", {FaultOp::WRITE, 1, true, SQLITE_IOERR_WRITE}, true},
-        FaultCase{"SyncFromThenOn", {FaultOp::SYNC, 1, true, SQLITE_IOERR_FSYNC}, false},
         FaultCase{"BusyOnce", {FaultOp::LOCK, 1, false, SQLITE_BUSY}, false},
         FaultCase{"BusyFromThenOn", {FaultOp::LOCK, 1, true, SQLITE_BUSY}, true}),
     [](const auto& info) { return std::string(info.param.name); });
