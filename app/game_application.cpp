@@ -14,6 +14,7 @@
 #include "engine/settings.h"
 #include "game/value_manager.h"
 #include "platform/local_notification.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/title/title_scene.h"
 
@@ -110,6 +111,7 @@ Screen* runningScreen() {
 // the process may be killed in the background, so save it before going there.
 void saveRunningScreenMoney() {
   if (HomeScene* home = runningScreen<HomeScene>()) home->saveMoneyCount(0);
+  if (HistoryScene* history = runningScreen<HistoryScene>()) history->saveMoneyCount();
 }
 
 }  // namespace

@@ -366,7 +366,7 @@ void HomeScene::onClickActionMenuClose(engine::Ref* sender) {
   if (!homeState.viewAction) return;
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
   removeActionMenu();
-  engine::Director::getInstance().purgeCachedData();
+  purgeCachedDataAfterFrame(this);
   runTutorialHook(TutorialHook::kActionMenuClose);
 }
 

@@ -1,5 +1,6 @@
 // The detail dialog slot: dim layer, closing, the close dispatcher and opening
 // by kind.
+#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
@@ -12,6 +13,16 @@ void removeNode(engine::Node* node) {
   node->retain();
   node->autorelease();
   node->removeFromParent();
+}
+
+void purgeCachedDataAfterFrame(engine::Node* home) {
+  // Presses are handled before the frame runs, and an action takes its first
+  // step in the frame after it is started: the outer step runs this frame, the
+  // purge the next one, after this frame's autorelease pool freed the nodes.
+  home->runAction(engine::CallFunc::create([home] {
+    home->runAction(
+        engine::CallFunc::create([] { engine::Director::getInstance().purgeCachedData(); }));
+  }));
 }
 
 namespace {
@@ -65,7 +76,7 @@ void HomeScene::invisibleDetailBackground() {
   homeState.buttonPlay = nullptr;
   homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
   homeState.viewPlayButtonStamina3 = nullptr;
-  engine::Director::getInstance().purgeCachedData();
+  purgeCachedDataAfterFrame(this);
 }
 
 void HomeScene::onClickButtonClose(engine::Ref* sender) {

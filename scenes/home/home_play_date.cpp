@@ -150,11 +150,23 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
 
 void HomeScene::toPlayScene() {
   saveMoneyCount(0);
-  runAction(after(kPushDelay, [] {
-    engine::Scene* date = PlayScene::createScene();
-    if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(true);
-    engine::Director::getInstance().pushScene(date, kPushFade);
-  }));
+  runAction(after(kPushDelay, [this] { pushPlayScene(); }));
+}
+
+void HomeScene::pushPlayScene() {
+  // The date scene's nodes are file-level globals, so two dates started within
+  // one frame cannot both be built now; the second waits on the home timeline,
+  // which stands still until the first has popped.
+  static std::uint64_t pushedInFrame = ~0ULL;
+  auto& director = engine::Director::getInstance();
+  if (director.getTotalFrames() == pushedInFrame) {
+    runAction(after(0, [this] { pushPlayScene(); }));
+    return;
+  }
+  pushedInFrame = director.getTotalFrames();
+  engine::Scene* date = PlayScene::createScene();
+  if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(true);
+  director.pushScene(date, kPushFade);
 }
 
 void HomeScene::recoveryStamina(float dt) {

@@ -33,6 +33,10 @@ void showRisingMessage(engine::Node* parent, const std::string& text, float x, f
 // because the button whose press removes it may be one of its children.
 void removeNode(engine::Node* node);
 
+// Purges the engine's unused cached textures once the current frame has let
+// go of what removeNode took out, so their pictures really leave memory.
+void purgeCachedDataAfterFrame(engine::Node* home);
+
 // Places in other handlers where the tutorial moves its arrow or goes on.
 // Each acts only at its own step; see the hook table in home_tutorial.cpp.
 enum class TutorialHook {
@@ -202,6 +206,7 @@ class HomeScene : public engine::Layer {
   bool onFieldTouchBegan(engine::Touch* touch, engine::Event* event);
   void refreshCurrentMoneyLabel();
   void onClickListPlay(int id, engine::Ref* sender);
+  void pushPlayScene();
   void leaveHome(engine::Scene* (*createTarget)(), const char* targetName);
   void onClickListAction(int id);
   void afterFirstPurchase(int id);

@@ -9,6 +9,7 @@
 #include "engine/log.h"
 #include "engine/menu.h"
 #include "engine/scroll_view.h"
+#include "engine/sprite.h"
 #include "scenes/story/story_scene.h"
 #include "tests/scenes/home/actions_fixture.h"
 
@@ -268,19 +269,36 @@ TEST_F(ActionsTest, RowOutOfTheWindowIgnoresPressesAboveTheLine) {
   EXPECT_EQ(homeState.spriteDetail, nullptr);
   EXPECT_EQ(countEffects("se/click.mp3"), 0);
 
-  // The lowest row still inside the window opens its own dialog.
-  int inside = 14;
-  while (rowCentre(inside).y < 40) --inside;
-  ASSERT_LT(rowCentre(inside).y, 200);
-  pressRow(inside);
+  // Scrolled back inside the window, the same row opens its dialog.
+  scrollToRow(1);
+  pressRow(1);
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(homeState.selectedActionId, inside);
+  EXPECT_EQ(homeState.selectedActionId, 1);
 
-  // With a dialog open the row does nothing.
+  // With a dialog open the row, seen through the dim layer, does nothing.
+  engine::Sprite* dialog = homeState.spriteDetail;
   clearAudio();
-  pressRow(inside);
-  EXPECT_EQ(homeState.selectedActionId, inside);
+  pressRow(1);
+  EXPECT_EQ(homeState.spriteDetail, dialog);
   EXPECT_TRUE(effectsPlayed().empty());
+}
+
+TEST_F(ActionsTest, ClosingTheMenuAndTheDialogLetsTheirPicturesGo) {
+  openWithMoney(0);
+  auto& cache = engine::Director::getInstance().getTextureCache();
+  const std::size_t home = cache.count();
+
+  press(kActionTab);
+  EXPECT_GT(cache.count(), home);
+  const std::size_t menu = cache.count();
+  pressRow(1);
+  EXPECT_GT(cache.count(), menu);
+  press(kDialogClose);
+  driver().stepFrames(2);
+  EXPECT_EQ(cache.count(), menu);
+  press({43, 265});
+  driver().stepFrames(2);
+  EXPECT_EQ(cache.count(), home);
 }
 
 }  // namespace

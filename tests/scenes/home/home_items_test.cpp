@@ -419,15 +419,18 @@ TEST_F(ItemsTest, ShareCaptionCountsTheBoostDownThenShowsTg) {
   ASSERT_NE(homeState.spriteDetail, nullptr);
   home()->onClickButtonUseTg(nullptr);
   EXPECT_EQ(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(caption(), L("AFTER") + " 20" + L("SECOND"));
-  wait(5);
-  ValueManager::getOneTapMoney();  // what the stamina tick does before the caption
-  home()->refreshShareBoostLabel();
-  EXPECT_EQ(caption(), L("AFTER") + " 15" + L("SECOND"));
-  wait(16);
-  ValueManager::getOneTapMoney();
-  home()->refreshShareBoostLabel();
-  EXPECT_EQ(caption(), L("TG"));
+  // The once-a-second stamina tick refreshes it; every caption it shows, in order.
+  std::vector<std::string> shown{caption()};
+  for (int step = 0; step < 25 * 4; ++step) {
+    wait(0.25);
+    if (caption() != shown.back()) shown.push_back(caption());
+  }
+  std::vector<std::string> expected;
+  for (int left = 20; left >= 1; --left) {
+    expected.push_back(L("AFTER") + " " + std::to_string(left) + L("SECOND"));
+  }
+  expected.push_back(L("TG"));
+  EXPECT_EQ(shown, expected);
 }
 
 TEST_F(ItemsTest, ShareCaptionShowsTheEndOfTheShareLock) {

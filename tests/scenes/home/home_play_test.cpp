@@ -345,6 +345,25 @@ TEST_F(PlayMenuTest, EngagedDateTakesTheMoneyAfterTheReturn) {
   EXPECT_FALSE(homeState.openedPlayRecoverLabel->isVisible());
 }
 
+TEST_F(PlayMenuTest, TwoDatesStartedWithinOneFramePlayOneAfterTheOther) {
+  openSpot(1);
+  const engine::Vec2 rowCentre = centreOf(row(1));
+  const engine::Vec2 play = centreOf(homeState.buttonPlay->getChildren().front());
+  driver().tap(play.x, play.y);
+  driver().pressBack();
+  driver().tap(rowCentre.x, rowCentre.y);
+  driver().tap(play.x, play.y);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 1u);
+  wait(0.5);
+  ASSERT_TRUE(dateShowing());
+  wait(10.6);  // the first has popped; the second follows it at once
+  ASSERT_TRUE(dateShowing());
+  wait(10.6);
+  ASSERT_FALSE(dateShowing());
+  EXPECT_NE(homeState.viewPlay, nullptr);
+  EXPECT_EQ(ValueManager::getLevel(), 3u);
+}
+
 TEST_F(PlayMenuTest, BackClosesTheDialogThenTheMenu) {
   openSpot(1, 0);
   store().setIntegerForKey("play_spot_time_key", static_cast<int>(driver().now()));

@@ -247,11 +247,15 @@ class FullTutorialTest : public TutorialTest, public ::testing::WithParamInterfa
 TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   const Road road = GetParam();
   firstHome();
-  for (int n = 2; n <= 5; ++n) proceed();
+  for (int n = 2; n <= 5; ++n) {
+    proceed();
+    expectBubble(n);
+  }
   for (int tap = 0; tap < 15; ++tap) driver().tap(kFieldX, kFieldY);
   ASSERT_EQ(homeState.tutorialId, 7);
   expectBubble(6);
   proceed();
+  expectBubble(7);
   proceed();
   expectBubble(8);
   ASSERT_TRUE(arrowShown());
@@ -287,7 +291,10 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   EXPECT_FALSE(arrowShown());
   EXPECT_TRUE(proceedShown());
 
-  for (int n = 10; n <= 16; ++n) proceed();
+  for (int n = 10; n <= 16; ++n) {
+    proceed();
+    expectBubble(n);
+  }
   expectBubble(16);
   EXPECT_FALSE(proceedShown());
   EXPECT_TRUE(arrowShown());
@@ -324,7 +331,10 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   EXPECT_TRUE(proceedShown());
 
   // The gifts.
-  for (int n = 18; n <= 25; ++n) proceed();
+  for (int n = 18; n <= 25; ++n) {
+    proceed();
+    expectBubble(n);
+  }
   expectBubble(25);
   // The Of button ignores presses until the Of is given.
   home()->onClickButtonOf(nullptr);
