@@ -175,6 +175,25 @@ TEST_F(PlayMenuTest, PressSpendsAPointAndRestartsTheRecoveryClock) {
   EXPECT_TRUE(playMenu->isEnabled());
 }
 
+class LeavingFaceTest : public PlayMenuTest,
+                        public ::testing::WithParamInterface<unsigned long long> {};
+
+TEST_P(LeavingFaceTest, FacesShowTheStaminaAndEmptyFromTheLeft) {
+  const unsigned long long stamina = GetParam();
+  openSpot(1, stamina);
+  engine::Sprite* faces[] = {homeState.viewPlayButtonStamina1, homeState.viewPlayButtonStamina2,
+                             homeState.viewPlayButtonStamina3};
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(faces[i]->isVisible(), i >= 3 - static_cast<int>(stamina));
+  tapPlay();
+  wait(0.39);
+  for (int i = 0; i < 3; ++i) {
+    const bool leaves = i == 3 - static_cast<int>(stamina);
+    EXPECT_EQ(faces[i]->getOpacity(), leaves ? 0 : 255) << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Stamina, LeavingFaceTest, ::testing::Values(1ULL, 2ULL, 3ULL));
+
 TEST_F(PlayMenuTest, TimeGatheredTowardsTheNextPointIsLostOnAPress) {
   returningPlayer(2);
   store().setIntegerForKey("play_spot_time_key", static_cast<int>(driver().now()) - 1000);
