@@ -15,8 +15,6 @@
 #include "scenes/story/story_scene.h"
 #include "text/localized_string.h"
 
-extern engine::Menu* buttonCoverMusic;
-
 namespace {
 
 constexpr engine::Color3B kPressedTint{180, 180, 180};

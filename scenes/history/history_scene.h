@@ -13,6 +13,10 @@ class Label;
 class Menu;
 }  // namespace engine
 
+// The sound button's "on" picture, laid over the "off" one; hidden while the
+// sound switch is off.
+extern engine::Menu* buttonCoverMusic;
+
 class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
  public:
   static engine::Scene* createScene();
