@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -23,6 +24,8 @@ namespace {
 
 namespace file = settings_file;
 using Problem = Settings::SaveProblem;
+
+constexpr std::chrono::milliseconds kRefreshInterval{250};
 
 const char* kindName(Settings::Kind kind) {
   switch (kind) {
@@ -98,7 +101,6 @@ bool moveAsideNoReplace(const std::string& from, const std::string& to, std::str
 // group and never wait for it to close.
 thread_local int tGroupDepth = 0;
 thread_local bool tGroupWrote = false;
-thread_local bool tGroupChecked = false;  // looked for changes made elsewhere
 
 }  // namespace
 
@@ -120,6 +122,7 @@ struct Settings::Impl {
   bool fileSeen = false;    // the save file exists (a reopen must not create one)
   bool neverWrite = false;  // the file could not be read: a write would bury it
   std::atomic<Problem> problem{Problem::NONE};
+  std::chrono::steady_clock::time_point lastRefresh;
 
   bool fileBacked() const { return !path.empty(); }
 
@@ -233,10 +236,15 @@ struct Settings::Impl {
     }
   }
 
-  // Another connection (save-set) committed: take its rows, keep ours.
+  // Another connection (save-set) committed: take its rows, keep ours. The
+  // running game (reading inside groups) looks a few times a second only.
   void refresh() {
-    if (!conn.isOpen() || (tGroupDepth > 0 && tGroupChecked)) return;
-    if (tGroupDepth > 0) tGroupChecked = true;
+    if (!conn.isOpen()) return;
+    if (tGroupDepth > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastRefresh < kRefreshInterval) return;
+      lastRefresh = now;
+    }
     if (!conn.changedElsewhere()) return;
     std::vector<file::Row> rows;
     if (conn.load(rows) != SQLITE_OK) return;
@@ -433,9 +441,7 @@ void Settings::flush() {
   impl_->commitAll();
 }
 
-void Settings::beginGroup() {
-  if (tGroupDepth++ == 0) tGroupChecked = false;
-}
+void Settings::beginGroup() { ++tGroupDepth; }
 
 void Settings::endGroup() {
   if (tGroupDepth == 0 || --tGroupDepth > 0 || !tGroupWrote) return;
