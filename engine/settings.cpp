@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -274,9 +274,17 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
   std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
+  constexpr const char* kSides[] = {"-wal", "-shm", "-journal"};
+  bool sideFound[3];
+  for (int i = 0; i < 3; ++i) sideFound[i] = std::filesystem::exists(file + kSides[i], ec);
   std::string why;
   file::Check check = file::check(file, why);
   if (check == file::Check::BAD) {
+    // What the check itself left beside the file was not there: only what
+    // was goes aside with it.
+    for (int i = 0; i < 3; ++i) {
+      if (!sideFound[i]) ::unlink((file + kSides[i]).c_str());
+    }
     if (!repair) {
       log("SETTINGS", "\"%s\" is not a readable settings store (%s)", file.c_str(), why.c_str());
       return false;
@@ -295,10 +303,9 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
       return false;
     }
     // The journal beside the bad file belongs to it, not to the fresh store.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      const std::string side = file + suffix;
+    for (int i = 0; i < 3; ++i) {
       std::string ignored;
-      if (std::filesystem::exists(side, ec)) moveAsideNoReplace(side, used + suffix, ignored);
+      if (sideFound[i]) moveAsideNoReplace(file + kSides[i], used + kSides[i], ignored);
     }
     log("SETTINGS", "\"%s\" is not a readable settings store (%s); moved aside to \"%s\"",
         file.c_str(), why.c_str(), used.c_str());
