@@ -1,7 +1,7 @@
 #include "engine/http.h"
 
 #include <arpa/inet.h>
-#include <curl/curl.h>
+#include <curl/curl.h>  // each curl function used needs its forward in lazy_libraries.cpp
 #include <netdb.h>
 #include <sys/socket.h>
 
