@@ -42,7 +42,9 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-int measureScreen(const bench::Screen& screen, int batchFrames) {
+int measureScreen(const bench::Screen& screen, int defaultBatch) {
+  const int batchFrames = screen.batchFrames > 0 ? screen.batchFrames : defaultBatch;
+  const int settle = screen.batchFrames > 0 ? 30 : 180;
   bench::Game game(bench::playingSave());
   screen.enter(game);
   int frame = 0;
@@ -52,7 +54,7 @@ int measureScreen(const bench::Screen& screen, int batchFrames) {
       game.frames(1);
     }
   };
-  step(180);  // settle: animations started, pictures loaded, labels laid out
+  step(settle);  // animations started, pictures loaded, labels laid out
 
   std::vector<double> perFrame;
   bench::Counts total;

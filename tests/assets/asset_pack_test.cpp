@@ -49,7 +49,8 @@ struct Language {
 
 const Language kLanguages[] = {
     {"en", "en.lproj", "en.lproj"},         {"es", "es.lproj", "es.lproj"},
-    {"ko", "ko.lproj", "ko.lproj"},         {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
+    {"ko", "ko.lproj", "ko.lproj"},         {"zh-Hant-TW", "zh-Hant-TW.lproj", "zh-Hant-TW.lproj"},
+    {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
     {"zh", "zh.lproj", "zh-Hans-CN.lproj"},  // plain Chinese reads the simplified table
 };
 
