@@ -106,6 +106,8 @@ class SettingsIntegrityTest : public ::testing::Test {
       ASSERT_EQ(aside.size(), 1u);
       EXPECT_TRUE(readFile(aside[0].string()) == bytes) << "moved aside changed";
       EXPECT_TRUE(seen.empty()) << "rows of a rejected file were used";
+      EXPECT_TRUE(asideFiles(dir.path(), "-wal").empty() && asideFiles(dir.path(), "-shm").empty())
+          << "side files the bad file never had went aside with it";
     }
     EXPECT_EQ(integrityOf(p), "ok");
   }
