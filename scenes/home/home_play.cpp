@@ -271,7 +271,7 @@ void HomeScene::onClickPlayMenuClose(engine::Ref* sender) {
   homeState.playRecoverLabel->setVisible(empty);
   homeState.playRecoverLabel2->setVisible(empty);
   if (empty) homeState.playRecoverLabel->setString(ValueManager::getStrRecoveryAllTime());
-  engine::Director::getInstance().purgeCachedData();
+  purgeCachedDataAfterFrame(this);
 
   runTutorialHook(TutorialHook::kPlayMenuClose);
 }

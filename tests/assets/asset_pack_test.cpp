@@ -370,6 +370,29 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
         engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
   }
+  // Rising messages are centred on their point (x on the 320-wide canvas) and
+  // must not run past either edge of the screen. English only for now: the
+  // Spanish rank-max text is still too long.
+  struct Rising {
+    const char* key;
+    float x;
+  };
+  const Rising rising[] = {
+      {"BUTTON_CANT_ACTION", 258},  // in the action dialog
+      {"BUTTON_DO_ACTION", 258},
+      {"BUTTON_CANT_RANKUP_BECAUSE_RANKMAX", 220},  // over the rank-up dialog
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSLV", 220},
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSMONEY", 220},
+      {"BUTTON_DO_RANKUP", 220},
+  };
+  for (const Rising& r : rising) {
+    if (std::strcmp(GetParam().folder, "en.lproj") != 0) break;
+    engine::Label* label =
+        engine::Label::createWithSystemFont(LocalizedString(r.key, ""), font, 18);
+    label->enableOutline(engine::Color4B::BLACK, 2);
+    EXPECT_LE(label->getContentSize().width, 2 * std::min(r.x, 320 - r.x))
+        << r.key << " runs off the screen: " << LocalizedString(r.key, "");
+  }
   driver().stepFrames(1);
 }
 
