@@ -371,8 +371,7 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
   }
   // Rising messages are centred on their point (x on the 320-wide canvas) and
-  // must not run past either edge of the screen. English only for now: the
-  // Spanish rank-max text is still too long.
+  // must not run past either edge of the screen.
   struct Rising {
     const char* key;
     float x;
@@ -386,7 +385,6 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"BUTTON_DO_RANKUP", 220},
   };
   for (const Rising& r : rising) {
-    if (std::strcmp(GetParam().folder, "en.lproj") != 0) break;
     engine::Label* label =
         engine::Label::createWithSystemFont(LocalizedString(r.key, ""), font, 18);
     label->enableOutline(engine::Color4B::BLACK, 2);
