@@ -671,7 +671,8 @@ bool occludeTopLevel(Renderer& renderer, Renderer::Impl& impl) {
     if (probe.texture) {
       const Texture::Backend* backend = probe.texture->backend();
       CachedTexture* entry = impl.textureFor(backend->key);
-      if (!entry) entry = impl.upload(backend->key, backend->surface);
+      if (!entry && probe.texture->ensurePixels())
+        entry = impl.upload(backend->key, backend->surface);
       if (!entry || !entry->opaque || !entry->pixels) continue;
     }
     if (impl.covers.size() < 16) impl.covers.push_back(probe.cover);
@@ -782,7 +783,7 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
     return;
   }
   CachedTexture* entry = impl.textureFor(backend.key);
-  if (!entry) entry = impl.upload(backend.key, backend.surface);
+  if (!entry && texture->ensurePixels()) entry = impl.upload(backend.key, backend.surface);
   if (!entry) return;
   SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   impl.record(backend.key, src, dst, tint, opacity, flipX, flipY);

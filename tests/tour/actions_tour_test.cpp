@@ -15,12 +15,13 @@
 #include "scenes/story/story_scene.h"
 #include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ActionsTour : public GameFixture {
+class ActionsTour : public LanguageTour {
  protected:
   bool storyShowing() {
     auto* scene = engine::Director::getInstance().getRunningScene();
@@ -33,7 +34,7 @@ class ActionsTour : public GameFixture {
   }
 };
 
-TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
+TEST_P(ActionsTour, BuysEveryActionAndRanksOneUp) {
   store().setBoolForKey("is_not_first_now_key", true);
   ValueManager::setValueULongLong("current_money_key", 1'000'000'000'000'000ULL);
   ValueManager::setValueULongLong("hero_level_key", 3);
@@ -89,6 +90,8 @@ TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
   for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
   EXPECT_EQ(missedKeys, "");
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ActionsTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -16,12 +16,13 @@
 #include "scenes/home/home_state.h"
 #include "scenes/story/story_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ArchiveTour : public GameFixture {
+class ArchiveTour : public LanguageTour {
  protected:
   engine::ScrollView* historyList() {
     engine::Node* layer = engine::Director::getInstance().getRunningScene()->getChildren().front();
@@ -52,7 +53,7 @@ class ArchiveTour : public GameFixture {
   }
 };
 
-TEST_F(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts) {
+TEST_P(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts) {
   seasonedPlayer();
   runScene(HomeScene::createScene());
   ASSERT_TRUE(showing<HomeScene>());
@@ -101,6 +102,8 @@ TEST_F(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts)
   for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
   EXPECT_EQ(missedKeys, "");
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ArchiveTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -19,12 +19,13 @@
 #include "scenes/title/title_scene.h"
 #include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ItemsTour : public GameFixture {
+class ItemsTour : public LanguageTour {
  protected:
   template <class T>
   bool showing() {
@@ -45,7 +46,7 @@ class ItemsTour : public GameFixture {
   }
 };
 
-TEST_F(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
+TEST_P(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   runScene(TitleScene::createScene());
   wait(1.5);
   for (int text = 1; text <= 11; ++text) {
@@ -123,6 +124,8 @@ TEST_F(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
   EXPECT_EQ(missedKeys, "");
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ItemsTour);
 
 }  // namespace
 }  // namespace testing_support

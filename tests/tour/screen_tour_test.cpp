@@ -14,20 +14,14 @@
 #include "scenes/story/story_scene.h"
 #include "scenes/title/title_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ScreenTour : public GameFixture, public testing::WithParamInterface<const char*> {
+class ScreenTour : public LanguageTour {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    engine::PlatformConfig config = engine::getPlatformConfig();
-    config.language = GetParam();
-    engine::setPlatformConfig(config);
-    resetLocalizedStrings();  // a table loaded by an earlier case in this process
-  }
   template <class T>
   bool showing() {
     auto* scene = engine::Director::getInstance().getRunningScene();
@@ -87,14 +81,7 @@ TEST_P(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
   EXPECT_EQ(missedKeys, "");
 }
 
-// Device language codes, one per string-table folder.
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenTour,
-                         testing::Values("en", "es", "ko", "zh-Hant-TW", "zh-Hans-CN", "zh"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+ZARNET_TOUR_EVERY_LANGUAGE(ScreenTour);
 
 }  // namespace
 }  // namespace testing_support
