@@ -121,7 +121,7 @@ engine::Menu* HomeScene::createPlayList(int anchorX, int anchorY, int x, int y, 
                                    : std::string("home/play/play_list.png");
   engine::Sprite* normal = spriteOrEmpty(picture);
   engine::Sprite* pressed = spriteOrEmpty(picture);
-  pressed->setColor(engine::Color3B(180, 180, 180));
+  pressed->setColor(engine::Color3B{180, 180, 180});
   const RowHandler handler = kRowHandlers[id - 1];
   auto* row = engine::MenuItemSprite::create(
       normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
@@ -271,7 +271,7 @@ void HomeScene::onClickPlayMenuClose(engine::Ref* sender) {
   homeState.playRecoverLabel->setVisible(empty);
   homeState.playRecoverLabel2->setVisible(empty);
   if (empty) homeState.playRecoverLabel->setString(ValueManager::getStrRecoveryAllTime());
-  engine::Director::getInstance().purgeCachedData();
+  purgeCachedDataAfterFrame(this);
 
   runTutorialHook(TutorialHook::kPlayMenuClose);
 }
