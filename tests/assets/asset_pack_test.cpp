@@ -327,14 +327,51 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"TG_DESCRIPTION", 13, 180},
       {"TG", 13, 120},
   };
+  // Names and captions that share their line with something else: dialog
+  // titles beside the share button, detail captions left of their values,
+  // history totals left of the largest money figure, chapter titles left of
+  // their badge.
+  const std::pair<const char*, std::pair<int, int>> nameRanges[] = {{"ACTION_NAME_", {1, 14}},
+                                                                    {"PLAY_SPOT_NAME_", {1, 15}}};
+  std::vector<Caption> shared;
+  std::vector<std::string> keys;
+  for (auto& [prefix, range] : nameRanges)
+    for (int id = range.first; id <= range.second; ++id)
+      keys.push_back(prefix + std::to_string(id));
+  for (auto& key : keys) shared.push_back({key.c_str(), 18, 205});
+  // Money values can reach twenty digits; counts and percentages stay short.
+  for (const char* key :
+       {"MONEY", "COST", "CURRENT_RANKUP_BONUS", "NEXT_RANKUP_BONUS", "RANKUP_COST"})
+    shared.push_back({key, 13, 110});
+  for (const char* key :
+       {"ACTION_COUNT", "UPDATE_LEVEL", "ENGAGED_PER_DETAIL", "CURRENT_EFFECT",
+        "OF_POSSESSION_COUNT", "TG_POSSESSION_COUNT", "CURRENT_RANK", "RANKUP_LEVEL"})
+    shared.push_back({key, 13, 235});
+  for (const char* key : {"TOTAL_MONEY", "CLEAN_COUNT", "LOST_TOTAL_MONEY", "ACTION_GET_PER",
+                          "RANKUP_COMPLETED_PER", "ARCHIVE_COMPLETED_PER"})
+    shared.push_back({key, 11, 140});
+  // Open chapters: the title ends before the number badge; locked ones before the lock.
+  std::vector<std::string> titles, locked;
+  for (int id = 0; id <= 15; ++id) titles.push_back("story_title_" + std::to_string(id));
+  for (int id = 2; id <= 15; ++id)
+    locked.push_back("PLAY_SPOT_DESCRIPTION_LOCKED_" + std::to_string(id));
+  locked.push_back("story_title_15_locked");
+  for (auto& key : titles) shared.push_back({key.c_str(), 13, 220});
+  for (auto& key : locked) shared.push_back({key.c_str(), 13, 235});
+  for (const Caption& c : shared) {
+    engine::Label* label =
+        engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
+    EXPECT_LE(label->getContentSize().width, c.width)
+        << c.key << " runs into its neighbour: " << LocalizedString(c.key, "") << " "
+        << label->getContentSize().width;
+  }
   for (const Caption& c : captions) {
     engine::Label* label =
         engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
   }
   // Rising messages are centred on their point (x on the 320-wide canvas) and
-  // must not run past either edge of the screen. English only for now: the
-  // Spanish rank-max text is still too long.
+  // must not run past either edge of the screen.
   struct Rising {
     const char* key;
     float x;
@@ -348,7 +385,6 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"BUTTON_DO_RANKUP", 220},
   };
   for (const Rising& r : rising) {
-    if (std::strcmp(GetParam().folder, "en.lproj") != 0) break;
     engine::Label* label =
         engine::Label::createWithSystemFont(LocalizedString(r.key, ""), font, 18);
     label->enableOutline(engine::Color4B::BLACK, 2);
