@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/sprite.h"
+#include "text/localized_string.h"
 
 namespace testing_support {
 
@@ -66,6 +67,20 @@ std::string GameFixture::picturePath(engine::Node* node) {
   const std::string& path = sprite->getTexture()->path();
   const auto at = path.find("image/hd/");
   return at == std::string::npos ? path : path.substr(at + 9);
+}
+
+void GameFixture::expectNothingMissing() {
+  std::string missedFiles;
+  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
+    // The game's named fonts (font files, or a bare system font name) are not
+    // shipped: the engine's fallback font draws them.
+    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    missedFiles += name + "\n";
+  }
+  EXPECT_EQ(missedFiles, "");
+  std::string missedKeys;
+  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
+  EXPECT_EQ(missedKeys, "");
 }
 
 }  // namespace testing_support

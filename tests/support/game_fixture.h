@@ -42,13 +42,15 @@ class GameFixture : public ::testing::Test {
   // Frames at 1/60 s.
   void wait(double seconds) { driver_->advance(seconds); }
 
-  // Whether the running scene's screen is a T.
+  // Whether the running screen is a T (a scene holding one T layer).
   template <class T>
   static bool showing() {
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    auto* scene = engine::Director::getInstance().getRunningScene();
     return scene && !scene->getChildren().empty() &&
            dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
   }
+  // Fails for every file and string key the game asked for and the pack lacks.
+  static void expectNothingMissing();
   // The picture a sprite shows, as an asset path ("history/x.png"); "" for none.
   static std::string picturePath(engine::Node* node);
 
