@@ -54,10 +54,10 @@ class FlagHostileTest : public testing_support::GameFixture,
     engine::HttpClient::destroyInstance();
     engine::HttpClient::setResolver(nullptr);
     {
-      std::lock_guard lock(resolverMutex_);
-      released_ = true;
+      std::lock_guard lock(gate_->mutex);
+      gate_->open = true;
     }
-    release_.notify_all();
+    gate_->opened.notify_all();
     unsetenv("ZARNET_FLAG_URL");
     GameFixture::TearDown();
   }
@@ -75,9 +75,9 @@ class FlagHostileTest : public testing_support::GameFixture,
       case Network::kBigBody:
         return server_.url("/body/" + std::to_string(5u << 20));
       case Network::kResolverHangs:
-        engine::HttpClient::setResolver([this](const std::string&) {
-          std::unique_lock lock(resolverMutex_);
-          release_.wait(lock, [this] { return released_; });
+        engine::HttpClient::setResolver([gate = gate_](const std::string&) {
+          std::unique_lock lock(gate->mutex);
+          gate->opened.wait(lock, [&] { return gate->open; });
           return std::vector<std::string>{"127.0.0.1"};
         });
         return "http://flag.example/ok";
@@ -87,9 +87,14 @@ class FlagHostileTest : public testing_support::GameFixture,
 
   testing_support::LoopbackHttpServer server_;
   testing_support::UnacceptedLoopbackPort unaccepted_;
-  std::mutex resolverMutex_;
-  std::condition_variable release_;
-  bool released_ = false;
+  // Holds the stuck lookup until the test ends; shared with its thread, which
+  // may outlive the test.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable opened;
+    bool open = false;
+  };
+  std::shared_ptr<Gate> gate_ = std::make_shared<Gate>();
   GameApplication app_;
 };
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -70,7 +71,7 @@ class HttpHostileTest : public ::testing::Test {
   void TearDown() override {
     HttpClient::destroyInstance();
     HttpClient::setResolver(nullptr);
-    stuck_.release();
+    stuck_->release();
     engine::Director::reset();
   }
 
@@ -102,13 +103,15 @@ class HttpHostileTest : public ::testing::Test {
     }
   }
 
-  StuckResolver stuck_;
+  // Shared with the lookup threads, which may outlive the test.
+  std::shared_ptr<StuckResolver> stuck_ = std::make_shared<StuckResolver>();
 };
 
 TEST_F(HttpHostileTest, EveryHangingModeEndsAtTheRequestsOwnTimeOuts) {
   LoopbackHttpServer server;
   UnacceptedLoopbackPort unaccepted;
-  HttpClient::setResolver([this](const std::string& host) { return stuck_.resolve(host); });
+  HttpClient::setResolver(
+      [stuck = stuck_](const std::string& host) { return stuck->resolve(host); });
   struct Case {
     const char* name;
     std::string url;
@@ -136,7 +139,7 @@ TEST_F(HttpHostileTest, EveryHangingModeEndsAtTheRequestsOwnTimeOuts) {
     EXPECT_FALSE(c.result.succeed);
     EXPECT_EQ(c.result.bodySize, 0u);
   }
-  EXPECT_EQ(stuck_.asked(), std::vector<std::string>{"flag.example"});
+  EXPECT_EQ(stuck_->asked(), std::vector<std::string>{"flag.example"});
 }
 
 TEST_F(HttpHostileTest, LookedUpNamesAreUsedForTheConnection) {
