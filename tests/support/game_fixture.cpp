@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "text/localized_string.h"
 
 namespace testing_support {
 
@@ -57,6 +58,20 @@ std::vector<std::string> GameFixture::effectsPlayed() {
 void GameFixture::runScene(engine::Scene* scene) {
   engine::Director::getInstance().runWithScene(scene);
   driver_->stepFrames(1);
+}
+
+void GameFixture::expectNothingMissing() {
+  std::string missedFiles;
+  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
+    // The game's named fonts (font files, or a bare system font name) are not
+    // shipped: the engine's fallback font draws them.
+    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    missedFiles += name + "\n";
+  }
+  EXPECT_EQ(missedFiles, "");
+  std::string missedKeys;
+  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
+  EXPECT_EQ(missedKeys, "");
 }
 
 }  // namespace testing_support

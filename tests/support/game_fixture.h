@@ -9,7 +9,9 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 #include "tests/support/temp_dir.h"
 
@@ -39,6 +41,16 @@ class GameFixture : public ::testing::Test {
   void runScene(engine::Scene* scene);
   // Frames at 1/60 s.
   void wait(double seconds) { driver_->advance(seconds); }
+
+  // Whether the running screen is a T (a scene holding one T layer).
+  template <class T>
+  static bool showing() {
+    auto* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+  // Fails for every file and string key the game asked for and the pack lacks.
+  static void expectNothingMissing();
 
  private:
   TempDir dir_;

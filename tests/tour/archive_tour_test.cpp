@@ -24,12 +24,6 @@ namespace {
 
 class ArchiveTour : public LanguageTour {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   engine::ScrollView* historyList() {
     engine::Node* layer = engine::Director::getInstance().getRunningScene()->getChildren().front();
     for (engine::Node* child : layer->getChildren()) {
@@ -98,15 +92,7 @@ TEST_P(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts)
   wait(0.6);
   ASSERT_TRUE(showing<HomeScene>());
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
 
 ZARNET_TOUR_EVERY_LANGUAGE(ArchiveTour);

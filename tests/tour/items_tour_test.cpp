@@ -114,15 +114,7 @@ TEST_P(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   driver().pressBack();
   ASSERT_EQ(homeState.spriteDetail, nullptr);
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
 
 ZARNET_TOUR_EVERY_LANGUAGE(ItemsTour);

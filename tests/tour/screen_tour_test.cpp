@@ -22,12 +22,6 @@ namespace {
 
 class ScreenTour : public LanguageTour {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void tapAndStep(float x, float y) {
     driver().tap(x, y);
     driver().stepFrames(1);
@@ -68,17 +62,7 @@ TEST_P(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
     ASSERT_TRUE(showing<HomeScene>()) << chapter;
   }
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    // The game's named fonts (font files, or a bare system font name) are not
-    // shipped: the engine's fallback font draws them.
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
 
 ZARNET_TOUR_EVERY_LANGUAGE(ScreenTour);
