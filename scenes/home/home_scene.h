@@ -53,6 +53,7 @@ enum class TutorialHook {
   kPlayMenuClose,      // the play menu closed
   kClickButtonOf,      // the Of dialog opened
   kClickButtonUse,     // an Of was used
+  kCloseItemDialog,    // a dialog opened from the home screen itself closed
 };
 
 class HomeScene : public engine::Layer {
