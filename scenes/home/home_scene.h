@@ -29,6 +29,10 @@ engine::Label* createLabelOntline(const std::string& text, float size, float anc
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success);
 
+// Adds label to parent at (x, y); it rises 20 units while it fades out over
+// seconds, then removes itself.
+void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, float seconds);
+
 // Hides node and takes it out of the tree; it lives until the end of the frame,
 // because the button whose press removes it may be one of its children.
 void removeNode(engine::Node* node);

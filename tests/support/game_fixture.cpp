@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "text/localized_string.h"
 
 namespace testing_support {
 
@@ -52,6 +53,21 @@ std::vector<std::string> GameFixture::effectsPlayed() {
     effects.push_back(path);
   }
   return effects;
+}
+
+std::string GameFixture::missedAssetFiles() {
+  std::string missed;
+  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
+    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    missed += name + "\n";
+  }
+  return missed;
+}
+
+std::string GameFixture::missedStringKeys() {
+  std::string missed;
+  for (const auto& key : missingStringKeys()) missed += key + "\n";
+  return missed;
 }
 
 void GameFixture::runScene(engine::Scene* scene) {

@@ -9,13 +9,11 @@
 #include <string>
 
 #include "engine/audio.h"
+#include "engine/director.h"
 #include "engine/headless.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 #include "tests/support/temp_dir.h"
-
-namespace engine {
-class Scene;
-}
 
 namespace testing_support {
 
@@ -35,10 +33,23 @@ class GameFixture : public ::testing::Test {
   engine::Settings& store() { return engine::Settings::getInstance(); }
   std::string savePath() const { return dir_.file("save.db"); }
 
+  // The running scene's layer is a T.
+  template <class T>
+  static bool showing() {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+
   // Runs scene as the first scene and lets one frame pass.
   void runScene(engine::Scene* scene);
   // Frames at 1/60 s.
   void wait(double seconds) { driver_->advance(seconds); }
+  // Files the game asked for and the pack lacks, one a line; the game's named
+  // fonts are left out (the engine's fallback font draws them).
+  static std::string missedAssetFiles();
+  // String keys asked for and missing from the table, one a line.
+  static std::string missedStringKeys();
 
  private:
   TempDir dir_;

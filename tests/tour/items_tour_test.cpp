@@ -7,7 +7,6 @@
 
 #include "engine/application.h"
 #include "engine/director.h"
-#include "engine/files.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
@@ -19,19 +18,12 @@
 #include "scenes/title/title_scene.h"
 #include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
-#include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
 class ItemsTour : public GameFixture {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void tap(engine::Vec2 at) {
     driver().tap(at.x, at.y);
     driver().stepFrames(1);
@@ -113,15 +105,8 @@ TEST_F(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   driver().pressBack();
   ASSERT_EQ(homeState.spriteDetail, nullptr);
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  EXPECT_EQ(missedAssetFiles(), "");
+  EXPECT_EQ(missedStringKeys(), "");
 }
 
 }  // namespace

@@ -266,12 +266,6 @@ class FullTutorialTest : public TutorialTest, public ::testing::WithParamInterfa
     driver().tap(at.x, at.y);
     driver().stepFrames(1);
   }
-  template <class T>
-  bool showing() {
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void closeDetail() {
     if (GetParam().backKey) {
       driver().pressBack();
