@@ -37,6 +37,11 @@ constexpr FlagEndpoint kFlagEndpoints[] = {
 };
 constexpr int kFlagEndpointCount = sizeof(kFlagEndpoints) / sizeof(kFlagEndpoints[0]);
 
+// The first screen waits for the flag: whatever the network does, its answer
+// (or failure) comes within 2.5 s, so the screen is up within 3 s of launch.
+constexpr int kFlagConnectTimeoutMs = 1500;
+constexpr int kFlagTotalTimeoutMs = 2500;
+
 std::string endpointUrl(const FlagEndpoint& entry) {
   const char* url = std::getenv(entry.urlVariable);
   return url ? url : "";
@@ -56,6 +61,7 @@ void sendFlagRequest(const FlagEndpoint& entry) {
   request->setUrl(url);
   request->setTag(url);
   request->setResponseCallback(deliver);
+  request->setTimeouts(kFlagConnectTimeoutMs, kFlagTotalTimeoutMs);
   if (!url.empty()) {
     engine::HttpClient::getInstance()->send(request);
     return;

@@ -3,7 +3,8 @@
 // 640 x 1136 software frame against plain SDL2 drawing the same sprites; then
 // one hour of game time on the home screen. Each screen runs in a process of
 // its own. Usage: game_bench [--frames N] [--draws] [SCREEN ...] (default: all
-// screens and the fast-forward); --draws lists each screen's draws.
+// screens and the fast-forward); --draws lists each screen's draws,
+// --trace-new prints the call stack of each allocation in one steady batch.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +23,7 @@ namespace {
 
 constexpr double kFrameBudget = 1.0 / 60.0;
 bool gPrintDraws = false;
+bool gTraceNew = false;
 
 bool opaquePixels(const engine::Renderer& renderer, std::uint64_t key) {
   const void* pixels = nullptr;
@@ -42,7 +44,9 @@ double median(std::vector<double> v) {
   return v[v.size() / 2];
 }
 
-int measureScreen(const bench::Screen& screen, int batchFrames) {
+int measureScreen(const bench::Screen& screen, int defaultBatch) {
+  const int batchFrames = screen.batchFrames > 0 ? screen.batchFrames : defaultBatch;
+  const int settle = screen.batchFrames > 0 ? 30 : 180;
   bench::Game game(bench::playingSave());
   screen.enter(game);
   int frame = 0;
@@ -52,7 +56,7 @@ int measureScreen(const bench::Screen& screen, int batchFrames) {
       game.frames(1);
     }
   };
-  step(180);  // settle: animations started, pictures loaded, labels laid out
+  step(settle);  // animations started, pictures loaded, labels laid out
 
   std::vector<double> perFrame;
   bench::Counts total;
@@ -68,6 +72,7 @@ int measureScreen(const bench::Screen& screen, int batchFrames) {
     total.mallocs += spent.mallocs;
     total.fileCalls += spent.fileCalls;
   }
+  bench::traceAllocations(gTraceNew);
   for (int i = 0; i < batchFrames; ++i) {  // how many frames allocate at all
     const bench::Counts before = bench::counts();
     step(1);
@@ -75,6 +80,7 @@ int measureScreen(const bench::Screen& screen, int batchFrames) {
     framesWithNew += spent.cxxAllocations > 0;
     framesWithFiles += spent.fileCalls > 0;
   }
+  bench::traceAllocations(false);
   const double frames = 5.0 * batchFrames;
 
   // Rendering: the engine's frame against plain SDL2 drawing the same sprites.
@@ -141,6 +147,8 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--draws") == 0) {
       gPrintDraws = true;
+    } else if (std::strcmp(argv[i], "--trace-new") == 0) {
+      gTraceNew = true;
     } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
       batchFrames = std::max(1, std::atoi(argv[++i]));
     } else {

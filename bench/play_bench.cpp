@@ -4,10 +4,7 @@
 // the date scene, each without and with rendering (640 x 1136 offscreen).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "bench/counted_new.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/headless.h"
@@ -16,25 +13,6 @@
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 #include "scenes/play/play_scene.h"
-
-namespace {
-
-std::atomic<std::uint64_t> gAllocations{0};
-
-}  // namespace
-
-// Counting replacements of the global allocation functions (malloc-backed, so
-// GCC's new/free pairing warning does not apply).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 

@@ -1,7 +1,10 @@
 // The settings store against bare SQLite doing the same work on the same kind
-// of file: one committed write of one row, and one read of it. Each benchmark
-// reports the median and the 99th percentile of single operations (counters
-// median_us and p99_us); the store should stay within 1.5x of bare SQLite.
+// of file: one committed write of one row, and one read of it (the store reads
+// from memory). Also the store's own costs: opening a real save (full
+// integrity check and load), a group that wrote nothing, and a purchase (three
+// writes, one commit). Each benchmark reports the median and the 99th
+// percentile of single operations (counters median_us and p99_us); a set
+// should stay within 1.5x of bare SQLite.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "engine/settings_file.h"
 
 namespace {
 
@@ -72,6 +76,71 @@ void BM_SettingsGet(benchmark::State& state) {
   store.close();
 }
 
+// A save of a game in progress: about 150 keys.
+void fillLikeAGame(engine::Settings& store) {
+  for (int id = 1; id <= 14; ++id) {
+    store.setStringForKey(("action_count_key_" + std::to_string(id)).c_str(), "12");
+    store.setStringForKey(("action_rank_key_" + std::to_string(id)).c_str(), "2");
+  }
+  for (int id = 1; id <= 50; ++id) {
+    store.setBoolForKey(("is_get_achievement_key_" + std::to_string(id)).c_str(), true);
+  }
+  for (int id = 1; id <= 15; ++id) {
+    store.setBoolForKey(("is_went_play_spot_key_" + std::to_string(id)).c_str(), true);
+  }
+  for (int i = 0; i < 50; ++i)
+    store.setIntegerForKey(("other_key_" + std::to_string(i)).c_str(), i);
+}
+
+void BM_SettingsOpenRealSave(benchmark::State& state) {
+  TempFolder dir;
+  auto& store = engine::Settings::getInstance();
+  const std::string path = (dir.path / "save.db").string();
+  store.open(path);
+  fillLikeAGame(store);
+  store.close();
+  timeEach(state, [&] {
+    store.open(path);
+    store.close();
+  });
+}
+
+// The full integrity and schema check alone, as open() runs it first.
+void BM_SettingsIntegrityCheck(benchmark::State& state) {
+  TempFolder dir;
+  auto& store = engine::Settings::getInstance();
+  const std::string path = (dir.path / "save.db").string();
+  store.open(path);
+  fillLikeAGame(store);
+  store.close();
+  std::string why;
+  timeEach(state, [&] { benchmark::DoNotOptimize(engine::settings_file::check(path, why)); });
+}
+
+void BM_SettingsGroupWithoutWrites(benchmark::State& state) {
+  TempFolder dir;
+  auto& store = engine::Settings::getInstance();
+  store.open((dir.path / "save.db").string());
+  timeEach(state, [&] { engine::Settings::Group group; });
+  store.close();
+}
+
+void BM_SettingsGroupedPurchase(benchmark::State& state) {
+  TempFolder dir;
+  auto& store = engine::Settings::getInstance();
+  store.open((dir.path / "save.db").string());
+  fillLikeAGame(store);
+  unsigned long long n = 0;
+  timeEach(state, [&] {
+    engine::Settings::Group group;
+    ++n;
+    store.setStringForKey("current_money_key", std::to_string(1000000 - n));
+    store.setStringForKey("action_count_key_3", std::to_string(n));
+    store.setIntegerForKey("heroine_bubble_id_key", 3);
+  });
+  store.close();
+}
+
 // Bare SQLite with the store's schema and journal settings.
 struct BareDb {
   sqlite3* db = nullptr;
@@ -127,5 +196,9 @@ BENCHMARK(BM_BareSqliteInsert)->UseManualTime();
 BENCHMARK(BM_SettingsSet)->UseManualTime();
 BENCHMARK(BM_BareSqliteSelect)->UseManualTime();
 BENCHMARK(BM_SettingsGet)->UseManualTime();
+BENCHMARK(BM_SettingsOpenRealSave)->UseManualTime();
+BENCHMARK(BM_SettingsIntegrityCheck)->UseManualTime();
+BENCHMARK(BM_SettingsGroupWithoutWrites)->UseManualTime();
+BENCHMARK(BM_SettingsGroupedPurchase)->UseManualTime();
 
 BENCHMARK_MAIN();

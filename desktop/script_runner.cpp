@@ -17,6 +17,8 @@ namespace desktop {
 
 namespace {
 
+constexpr double kMaxScriptNumber = 1e9;
+
 std::string trim(const std::string& s) {
   const char* ws = " \t\r\n";
   std::size_t b = s.find_first_not_of(ws);
@@ -109,6 +111,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
         double v = 0;
         if (!parseNumber(word, v))
           return fail("\"" + word + "\" is not a number: " + syntax->usage);
+        // Coordinates become floats and times frames; past this they overflow.
+        if (std::fabs(v) > kMaxScriptNumber) {
+          return fail("\"" + word + "\" is out of range (at most 1e9): " + syntax->usage);
+        }
         cmd.numbers.push_back(v);
       }
       if (static_cast<int>(cmd.numbers.size()) != syntax->numbers) {

@@ -30,6 +30,8 @@ struct Request {
 };
 
 // A scene leaving for good: it stops taking part and drops its actions and timers.
+// The caller then lets go of the pictures only it used, so the texture cache
+// comes back to what the remaining scenes hold.
 void retire(Scene* scene) {
   if (scene->isRunning()) scene->onExit();
   scene->cleanup();
@@ -77,6 +79,7 @@ struct Director::Impl {
     fade.outgoing = nullptr;
     if (fade.retireOutgoing) {
       retire(scene);
+      textures.removeUnusedTextures();
     } else {
       scene->release();
     }
@@ -131,6 +134,7 @@ struct Director::Impl {
           startFade(leaving, r.fade, true);
         } else {
           retire(leaving);
+          textures.removeUnusedTextures();
           incoming->onEnter();
         }
         break;
@@ -155,6 +159,7 @@ struct Director::Impl {
         Scene* leaving = stack.back();
         stack.pop_back();
         retire(leaving);
+        textures.removeUnusedTextures();
         if (stack.empty()) ended = true;
         break;
       }

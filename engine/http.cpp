@@ -1,9 +1,15 @@
 #include "engine/http.h"
 
-#include <curl/curl.h>
+#include <arpa/inet.h>
+#include <curl/curl.h>  // each curl function used needs its forward in lazy_libraries.cpp
+#include <netdb.h>
+#include <sys/socket.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <list>
 #include <mutex>
@@ -41,7 +47,111 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return t->stopping->load() ? 1 : 0;
 }
 
+std::vector<std::string> systemResolve(const std::string& host) {
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  std::vector<std::string> out;
+  if (getaddrinfo(host.c_str(), nullptr, &hints, &found) != 0) return out;
+  for (addrinfo* a = found; a; a = a->ai_next) {
+    char text[INET6_ADDRSTRLEN] = {0};
+    const void* where = nullptr;
+    if (a->ai_family == AF_INET) where = &reinterpret_cast<sockaddr_in*>(a->ai_addr)->sin_addr;
+    if (a->ai_family == AF_INET6) where = &reinterpret_cast<sockaddr_in6*>(a->ai_addr)->sin6_addr;
+    if (!where || !inet_ntop(a->ai_family, where, text, sizeof text)) continue;
+    if (std::find(out.begin(), out.end(), text) == out.end()) out.emplace_back(text);
+  }
+  freeaddrinfo(found);
+  return out;
+}
+
+std::mutex& resolverMutex() {
+  static std::mutex m;
+  return m;
+}
+
+HttpClient::Resolver& resolverSlot() {
+  static HttpClient::Resolver r;
+  return r;
+}
+
+HttpClient::Resolver currentResolver() {
+  std::lock_guard lock(resolverMutex());
+  return resolverSlot() ? resolverSlot() : HttpClient::Resolver(systemResolve);
+}
+
+bool isNumericHost(const std::string& host) {
+  if (!host.empty() && host.front() == '[') return true;
+  in_addr v4{};
+  return inet_pton(AF_INET, host.c_str(), &v4) == 1;
+}
+
+// Host and port of url, or false when it has no host name to look up.
+bool hostAndPort(const std::string& url, std::string& host, std::string& port) {
+  CURLU* parsed = curl_url();
+  bool ok = curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK;
+  char* h = nullptr;
+  char* p = nullptr;
+  ok = ok && curl_url_get(parsed, CURLUPART_HOST, &h, 0) == CURLUE_OK &&
+       curl_url_get(parsed, CURLUPART_PORT, &p, CURLU_DEFAULT_PORT) == CURLUE_OK;
+  if (ok) {
+    host = h;
+    port = p;
+  }
+  curl_free(h);
+  curl_free(p);
+  curl_url_cleanup(parsed);
+  return ok && !host.empty() && !isNumericHost(host);
+}
+
+// Behind a proxy the proxy looks the name up; it may be the only one that can.
+bool proxyConfigured() {
+  for (const char* v :
+       {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) {
+    const char* value = std::getenv(v);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+struct Lookup {
+  std::mutex mutex;
+  std::condition_variable done;
+  bool finished = false;
+  std::vector<std::string> addresses;
+};
+
+// Looks host up before deadline; a lookup that overruns is left to finish on
+// its own thread. False when the deadline passed or the client is stopping.
+bool resolveBefore(const std::string& host, std::chrono::steady_clock::time_point deadline,
+                   const std::atomic<bool>& stopping, std::vector<std::string>& addresses) {
+  auto lookup = std::make_shared<Lookup>();
+  std::thread([lookup, host, resolve = currentResolver()] {
+    std::vector<std::string> found = resolve(host);
+    std::lock_guard lock(lookup->mutex);
+    lookup->addresses = std::move(found);
+    lookup->finished = true;
+    lookup->done.notify_all();
+  }).detach();
+  std::unique_lock lock(lookup->mutex);
+  while (!lookup->finished && !stopping.load()) {
+    auto const now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Short slices: destroyInstance does not reach this wait.
+    lookup->done.wait_until(lock, std::min(deadline, now + std::chrono::milliseconds(20)));
+  }
+  if (!lookup->finished) return false;
+  addresses = std::move(lookup->addresses);
+  return true;
+}
+
 }  // namespace
+
+void HttpClient::setResolver(Resolver resolver) {
+  std::lock_guard lock(resolverMutex());
+  resolverSlot() = std::move(resolver);
+}
 
 HttpRequest* HttpRequest::create() {
   auto* r = new HttpRequest();
@@ -119,10 +229,42 @@ void Core::perform(Delivery& d) {
   bool succeed = false;
   std::string message;
 
-  CURL* curl = curl_easy_init();
-  if (!curl) {
-    message = "curl_easy_init failed";
-  } else {
+  using Clock = std::chrono::steady_clock;
+  auto const start = Clock::now();
+  long const connectMs = request->getConnectTimeoutMs() > 0 ? request->getConnectTimeoutMs()
+                                                            : connectTimeout.load() * 1000L;
+  long const totalMs =
+      request->getTotalTimeoutMs() > 0 ? request->getTotalTimeoutMs() : readTimeout.load() * 1000L;
+  // The name is looked up here, bounded by the connect time-out, and curl is
+  // pinned to the answer.
+  curl_slist* pinned = nullptr;
+  std::string host, port;
+  if (!proxyConfigured() && hostAndPort(request->getUrl(), host, port)) {
+    std::vector<std::string> addresses;
+    if (!resolveBefore(host, start + std::chrono::milliseconds(std::min(connectMs, totalMs)),
+                       stopping, addresses)) {
+      message = "resolving " + host + " timed out";
+    } else if (addresses.empty()) {
+      message = "could not resolve " + host;
+    } else {
+      std::string entry = host + ":" + port + ":";
+      for (std::size_t i = 0; i < addresses.size(); ++i) {
+        if (i) entry += ",";
+        bool const v6 = addresses[i].find(':') != std::string::npos;
+        entry += v6 ? "[" + addresses[i] + "]" : addresses[i];
+      }
+      pinned = curl_slist_append(nullptr, entry.c_str());
+    }
+  }
+  auto const spentMs =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+
+  CURL* curl = nullptr;
+  if (message.empty()) {
+    curl = curl_easy_init();
+    if (!curl) message = "curl_easy_init failed";
+  }
+  if (curl) {
     curl_easy_setopt(curl, CURLOPT_URL, request->getUrl().c_str());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
@@ -132,8 +274,9 @@ void Core::perform(Delivery& d) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(connectTimeout.load()));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, long(readTimeout.load()));
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, std::max(1L, connectMs - long(spentMs)));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, totalMs - long(spentMs)));
+    if (pinned) curl_easy_setopt(curl, CURLOPT_RESOLVE, pinned);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, onProgress);
@@ -144,14 +287,20 @@ void Core::perform(Delivery& d) {
     if (rc == CURLE_OK) {
       curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
       succeed = true;
+    } else if (transfer.tooLarge) {
+      // The status line and headers came whole; only the body is refused.
+      curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+      succeed = true;
+      message = "response body over 4 MiB dropped";
+      transfer.body.clear();
     } else {
       // An interrupted answer is no answer: the game must not take it for a 200.
-      message =
-          transfer.tooLarge ? "response too large" : (error[0] ? error : curl_easy_strerror(rc));
+      message = error[0] ? error : curl_easy_strerror(rc);
       transfer.body.clear();
     }
     curl_easy_cleanup(curl);
   }
+  curl_slist_free_all(pinned);
   if (!succeed) log("HTTP", "GET %s failed: %s", request->getUrl().c_str(), message.c_str());
   d.code = code;
   d.succeed = succeed;

@@ -1,6 +1,7 @@
 // HTTP GET on one worker thread (libcurl); completions run on the main thread
 // in a later frame (Director::postToMainThread). Any failure completes with a
-// code other than 200 (0 when no HTTP answer came at all).
+// code other than 200 (0 when no HTTP answer came at all). A body past 4 MiB
+// is dropped; the status of that answer still counts.
 #pragma once
 
 #include <functional>
@@ -28,12 +29,21 @@ class HttpRequest : public Ref {
   const std::string& getTag() const { return tag_; }
   void setResponseCallback(Callback cb) { callback_ = std::move(cb); }
   const Callback& getResponseCallback() const { return callback_; }
+  // This request's own time-outs in milliseconds (name lookup and connect;
+  // the whole request); 0 keeps the client's.
+  void setTimeouts(int connectMs, int totalMs) {
+    connectMs_ = connectMs;
+    totalMs_ = totalMs;
+  }
+  int getConnectTimeoutMs() const { return connectMs_; }
+  int getTotalTimeoutMs() const { return totalMs_; }
 
  private:
   HttpRequest() = default;
   Type type_ = Type::GET;
   std::string url_, tag_;
   Callback callback_;
+  int connectMs_ = 0, totalMs_ = 0;
 };
 
 class HttpResponse : public Ref {
@@ -57,6 +67,13 @@ class HttpResponse : public Ref {
 
 class HttpClient {
  public:
+  // Addresses (numeric text) of a host name. The system's resolver cannot be
+  // interrupted, so lookups run on a thread of their own and a request stops
+  // waiting for one at its connect time-out.
+  using Resolver = std::function<std::vector<std::string>(const std::string& host)>;
+  // nullptr restores the system's resolver. Any thread.
+  static void setResolver(Resolver resolver);
+
   static HttpClient* getInstance();
   // Cuts the transfer in flight, joins the worker and runs every completion
   // still owed, here (unanswered requests fail with code 0).

@@ -76,12 +76,53 @@ bool coveredBy(const SDL_Rect& rect, const std::vector<SDL_Rect>& covers, std::s
   return false;
 }
 
+// Each row of a picture as runs of see-through, opaque and mixed pixels, so a
+// copy can skip the first, copy the second and blend only the third. Short
+// runs are folded into mixed ones. A run is its length << 2 | its kind.
+enum RunKind : Uint32 { kClear = 0, kSolid = 1, kMixed = 2 };
+
+struct AlphaRuns {
+  std::vector<Uint32> runs;
+  std::vector<Uint32> rowStart;  // per row, its first run; one more at the end
+
+  void build(const SDL_Surface* surface) {
+    constexpr int kShortest = 8;  // below this, a run is not worth its own call
+    runs.clear();
+    rowStart.clear();
+    for (int y = 0; y < surface->h; ++y) {
+      rowStart.push_back(static_cast<Uint32>(runs.size()));
+      const auto* row = reinterpret_cast<const Uint32*>(
+          static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      const std::size_t first = runs.size();
+      for (int x = 0; x < surface->w;) {
+        const Uint32 a = row[x] >> 24;
+        const Uint32 kind = a == 0 ? kClear : a == 255 ? kSolid : kMixed;
+        int end = x + 1;
+        while (end < surface->w) {
+          const Uint32 b = row[end] >> 24;
+          if ((b == 0 ? kClear : b == 255 ? kSolid : kMixed) != kind) break;
+          ++end;
+        }
+        const Uint32 k = end - x < kShortest ? Uint32{kMixed} : kind;
+        if (runs.size() > first && (runs.back() & 3u) == k && k == kMixed) {
+          runs.back() += static_cast<Uint32>(end - x) << 2;
+        } else {
+          runs.push_back(static_cast<Uint32>(end - x) << 2 | k);
+        }
+        x = end;
+      }
+    }
+    rowStart.push_back(static_cast<Uint32>(runs.size()));
+  }
+};
+
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // offscreen: the picture in the target format, for blitPixels
   std::uint64_t lastFrame = 0;
   std::uint64_t revision = 0;  // of the pixels uploaded under this key
   bool opaque = false;         // every pixel has alpha 255: copied, not blended, when fully shown
+  AlphaRuns runs;              // offscreen pictures that are not opaque
 
   void destroy() {
     if (texture) SDL_DestroyTexture(texture);
@@ -164,9 +205,9 @@ void fillPixels(SDL_Surface* dst, const SDL_Rect& rect, Color3B color, std::uint
 // The software renderer's blits slow down tenfold under colour or alpha
 // modulation, which most sprites here use; unscaled copies into the offscreen
 // target go through this instead. Clip and destination are in pixels.
-void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_Surface* dst, int dx,
-                int dy, const SDL_Rect& clip, Color3B tint, std::uint8_t opacity, bool flipX,
-                bool flipY, std::vector<Uint32>& scratch) {
+void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, const AlphaRuns* runs,
+                SDL_Surface* dst, int dx, int dy, const SDL_Rect& clip, Color3B tint,
+                std::uint8_t opacity, bool flipX, bool flipY, std::vector<Uint32>& scratch) {
   const int x0 = std::max(dx, clip.x);
   const int y0 = std::max(dy, clip.y);
   const int x1 = std::min(dx + from.w, clip.x + clip.w);
@@ -181,7 +222,17 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_S
   // Flipped: the span's pixels run backwards from the last one shown.
   const int firstX = from.x + (flipX ? from.w - (x1 - dx) : x0 - dx);
   const bool copy = plain && opaque && opacity == 255;
+  // See-through pixels leave the opaque target as it is; opaque ones at full
+  // opacity without tint are the picture itself.
+  const bool useRuns = !copy && runs && !flipX && !runs->runs.empty();
   if (flipX && scratch.size() < static_cast<std::size_t>(n)) scratch.resize(n);
+  auto blend = [&](const Uint32* s, Uint32* d, int count) {
+    if (plain) {
+      blendSpan(s, d, count, alphaMod);
+    } else {
+      blendSpanTinted(s, d, count, alphaMod, tr, tg, tb);
+    }
+  };
   for (int y = y0; y < y1; ++y) {
     const int sy = from.y + (flipY ? from.h - 1 - (y - dy) : y - dy);
     const Uint32* srcRow = reinterpret_cast<const Uint32*>(
@@ -189,16 +240,35 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, SDL_S
                            firstX;
     auto* dstRow =
         reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
+    if (useRuns) {
+      // Walk the source row's runs over columns [firstX, firstX + n).
+      int at = 0;  // source column of the current run's start
+      const Uint32 end = runs->rowStart[sy + 1];
+      for (Uint32 r = runs->rowStart[sy]; r < end && at < firstX + n; ++r) {
+        const int length = static_cast<int>(runs->runs[r] >> 2);
+        const int from0 = std::max(at, firstX);
+        const int to = std::min(at + length, firstX + n);
+        at += length;
+        if (from0 >= to) continue;
+        const Uint32 kind = runs->runs[r] & 3u;
+        if (kind == kClear) continue;
+        const int offset = from0 - firstX;
+        if (kind == kSolid && plain && alphaMod == 256) {
+          std::memcpy(dstRow + offset, srcRow + offset, static_cast<std::size_t>(to - from0) * 4);
+        } else {
+          blend(srcRow + offset, dstRow + offset, to - from0);
+        }
+      }
+      continue;
+    }
     if (flipX) {
       std::reverse_copy(srcRow, srcRow + n, scratch.begin());
       srcRow = scratch.data();
     }
     if (copy) {
       std::memcpy(dstRow, srcRow, static_cast<std::size_t>(n) * 4);
-    } else if (plain) {
-      blendSpan(srcRow, dstRow, n, alphaMod);
     } else {
-      blendSpanTinted(srcRow, dstRow, n, alphaMod, tr, tg, tb);
+      blend(srcRow, dstRow, n);
     }
   }
 }
@@ -416,6 +486,7 @@ struct Renderer::Impl {
     entry.pixels = converted;
     entry.lastFrame = frame;
     entry.opaque = opaque;
+    if (entry.pixels && !opaque) entry.runs.build(entry.pixels);
     return &entry;
   }
 
@@ -434,6 +505,11 @@ struct Renderer::Impl {
       return false;
     }
     entry.opaque = allOpaque(entry.pixels);
+    if (entry.opaque) {
+      entry.runs = AlphaRuns();
+    } else {
+      entry.runs.build(entry.pixels);
+    }
     ++uploads;
     return true;
   }
@@ -474,7 +550,8 @@ struct Renderer::Impl {
     SDL_Rect bounded;
     const SDL_Rect screen{0, 0, width, height};
     if (!SDL_IntersectRect(&clip, &screen, &bounded)) return true;
-    blitPixels(entry.pixels, src, entry.opaque, target, static_cast<int>(std::floor(dst.x + 0.5f)),
+    blitPixels(entry.pixels, src, entry.opaque, &entry.runs, target,
+               static_cast<int>(std::floor(dst.x + 0.5f)),
                static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY,
                scratch);
     return true;
@@ -671,7 +748,8 @@ bool occludeTopLevel(Renderer& renderer, Renderer::Impl& impl) {
     if (probe.texture) {
       const Texture::Backend* backend = probe.texture->backend();
       CachedTexture* entry = impl.textureFor(backend->key);
-      if (!entry) entry = impl.upload(backend->key, backend->surface);
+      if (!entry && probe.texture->ensurePixels())
+        entry = impl.upload(backend->key, backend->surface);
       if (!entry || !entry->opaque || !entry->pixels) continue;
     }
     if (impl.covers.size() < 16) impl.covers.push_back(probe.cover);
@@ -782,7 +860,7 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
     return;
   }
   CachedTexture* entry = impl.textureFor(backend.key);
-  if (!entry) entry = impl.upload(backend.key, backend.surface);
+  if (!entry && texture->ensurePixels()) entry = impl.upload(backend.key, backend.surface);
   if (!entry) return;
   SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   impl.record(backend.key, src, dst, tint, opacity, flipX, flipY);

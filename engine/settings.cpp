@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -23,6 +24,8 @@ namespace {
 
 namespace file = settings_file;
 using Problem = Settings::SaveProblem;
+
+constexpr std::chrono::milliseconds kRefreshInterval{250};
 
 const char* kindName(Settings::Kind kind) {
   switch (kind) {
@@ -98,7 +101,6 @@ bool moveAsideNoReplace(const std::string& from, const std::string& to, std::str
 // group and never wait for it to close.
 thread_local int tGroupDepth = 0;
 thread_local bool tGroupWrote = false;
-thread_local bool tGroupChecked = false;  // looked for changes made elsewhere
 
 }  // namespace
 
@@ -120,6 +122,7 @@ struct Settings::Impl {
   bool fileSeen = false;    // the save file exists (a reopen must not create one)
   bool neverWrite = false;  // the file could not be read: a write would bury it
   std::atomic<Problem> problem{Problem::NONE};
+  std::chrono::steady_clock::time_point lastRefresh;
 
   bool fileBacked() const { return !path.empty(); }
 
@@ -233,10 +236,15 @@ struct Settings::Impl {
     }
   }
 
-  // Another connection (save-set) committed: take its rows, keep ours.
+  // Another connection (save-set) committed: take its rows, keep ours. The
+  // running game (reading inside groups) looks a few times a second only.
   void refresh() {
-    if (!conn.isOpen() || (tGroupDepth > 0 && tGroupChecked)) return;
-    if (tGroupDepth > 0) tGroupChecked = true;
+    if (!conn.isOpen()) return;
+    if (tGroupDepth > 0) {
+      const auto now = std::chrono::steady_clock::now();
+      if (now - lastRefresh < kRefreshInterval) return;
+      lastRefresh = now;
+    }
     if (!conn.changedElsewhere()) return;
     std::vector<file::Row> rows;
     if (conn.load(rows) != SQLITE_OK) return;
@@ -266,9 +274,17 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
   std::filesystem::path parent = std::filesystem::path(file).parent_path();
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
 
+  constexpr const char* kSides[] = {"-wal", "-shm", "-journal"};
+  bool sideFound[3];
+  for (int i = 0; i < 3; ++i) sideFound[i] = std::filesystem::exists(file + kSides[i], ec);
   std::string why;
   file::Check check = file::check(file, why);
   if (check == file::Check::BAD) {
+    // What the check itself left beside the file was not there: only what
+    // was goes aside with it.
+    for (int i = 0; i < 3; ++i) {
+      if (!sideFound[i]) ::unlink((file + kSides[i]).c_str());
+    }
     if (!repair) {
       log("SETTINGS", "\"%s\" is not a readable settings store (%s)", file.c_str(), why.c_str());
       return false;
@@ -287,10 +303,9 @@ bool Settings::Impl::openFile(const std::string& file, bool repair) {
       return false;
     }
     // The journal beside the bad file belongs to it, not to the fresh store.
-    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
-      const std::string side = file + suffix;
+    for (int i = 0; i < 3; ++i) {
       std::string ignored;
-      if (std::filesystem::exists(side, ec)) moveAsideNoReplace(side, used + suffix, ignored);
+      if (sideFound[i]) moveAsideNoReplace(file + kSides[i], used + kSides[i], ignored);
     }
     log("SETTINGS", "\"%s\" is not a readable settings store (%s); moved aside to \"%s\"",
         file.c_str(), why.c_str(), used.c_str());
@@ -433,9 +448,7 @@ void Settings::flush() {
   impl_->commitAll();
 }
 
-void Settings::beginGroup() {
-  if (tGroupDepth++ == 0) tGroupChecked = false;
-}
+void Settings::beginGroup() { ++tGroupDepth; }
 
 void Settings::endGroup() {
   if (tGroupDepth == 0 || --tGroupDepth > 0 || !tGroupWrote) return;

@@ -12,9 +12,13 @@ namespace {
 // Another process holding the lock costs a frame at most this long; the write
 // then waits in memory for the next commit.
 constexpr int kBusyTimeoutMs = 4;
-// A small WAL, checkpointed often, cannot fill a nearly full disk.
+// A small WAL, checkpointed often, cannot fill a nearly full disk. The
+// checkpoints run on the checkpointer's thread.
+constexpr int kCheckpointPages = 32;
+// Commits faster than the thread can checkpoint: this one then checkpoints itself.
+constexpr int kWalPageLimit = 64;
 constexpr const char* kJournalPragmas =
-    "PRAGMA synchronous=NORMAL; PRAGMA wal_autocheckpoint=32; PRAGMA journal_size_limit=262144";
+    "PRAGMA synchronous=NORMAL; PRAGMA journal_size_limit=262144";
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
     "value TEXT NOT NULL)";
@@ -180,6 +184,61 @@ int readRawRows(const std::string& path, std::vector<RawRow>& rows, std::string&
   return rc;
 }
 
+void Checkpointer::start(const std::string& path) {
+  stop();
+  stopping_ = false;
+  requested_ = false;
+  thread_ = std::thread([this, path] { run(path); });
+}
+
+void Checkpointer::stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  thread_.join();
+}
+
+void Checkpointer::request() {
+  {
+    std::lock_guard lock(mutex_);
+    requested_ = true;
+  }
+  wake_.notify_one();
+}
+
+void Checkpointer::run(std::string path) {
+  sqlite3* db = nullptr;
+  std::unique_lock lock(mutex_);
+  for (;;) {
+    wake_.wait(lock, [this] { return requested_ || stopping_; });
+    if (stopping_) break;
+    requested_ = false;
+    lock.unlock();
+    if (!db && sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
+                               nullptr) != SQLITE_OK) {
+      sqlite3_close_v2(db);
+      db = nullptr;
+    }
+    // Passive: takes no lock a commit would wait for.
+    if (db) sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+  }
+  lock.unlock();
+  sqlite3_close_v2(db);
+}
+
+int Connection::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
+  if (pages >= kWalPageLimit) {
+    sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+  } else if (pages >= kCheckpointPages) {
+    static_cast<Connection*>(self)->checkpointer_.request();
+  }
+  return SQLITE_OK;
+}
+
 int Connection::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
 int Connection::openWritable(const std::string& path, bool create) {
@@ -206,6 +265,8 @@ int Connection::openWritable(const std::string& path, bool create) {
     return rc;
   }
   writable_ = true;
+  sqlite3_wal_hook(db_, &Connection::onWalCommit, this);
+  checkpointer_.start(path);
   return SQLITE_OK;
 }
 
@@ -233,6 +294,8 @@ int Connection::openReadOnly(const std::string& path) {
 }
 
 void Connection::close() {
+  // Ours is then the last connection: closing it checkpoints and removes the WAL.
+  checkpointer_.stop();
   for (sqlite3_stmt** s : {&upsert_, &remove_, &version_}) {
     sqlite3_finalize(*s);
     *s = nullptr;

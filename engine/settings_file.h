@@ -5,8 +5,11 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine::settings_file {
@@ -43,6 +46,24 @@ struct Change {
   const std::string* value;  // nullptr: remove the key
 };
 
+// Checkpoints the WAL into the file on a thread of its own, with its own
+// connection: the fsyncs of a checkpoint never hold up a commit.
+class Checkpointer {
+ public:
+  ~Checkpointer() { stop(); }
+  void start(const std::string& path);
+  void stop();
+  void request();  // never waits
+
+ private:
+  void run(std::string path);
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool requested_ = false;
+  bool stopping_ = false;
+};
+
 class Connection {
  public:
   Connection() = default;
@@ -73,6 +94,8 @@ class Connection {
   friend int readRawRows(const std::string&, std::vector<RawRow>&, std::string&);
   int prepareWrites();
   int exec(const char* sql);
+  static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
+  Checkpointer checkpointer_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;

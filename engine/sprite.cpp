@@ -3,11 +3,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture_backend.h"
 
@@ -47,12 +49,74 @@ Texture* Texture::createFromPixels(const void* rgba, int width, int height) {
   return texture;
 }
 
-Texture* Texture::load(const std::string& fullPath) {
-  if (fullPath.empty()) return nullptr;
-  SDL_Surface* loaded = IMG_Load(fullPath.c_str());
+namespace {
+
+std::uint64_t decodeCounter = 0;
+
+SDL_Surface* decodeRgba(const std::string& path) {
+  ++decodeCounter;
+  SDL_Surface* loaded = IMG_Load(path.c_str());
   if (!loaded) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
   SDL_FreeSurface(loaded);
+  return rgba;
+}
+
+// Width and height from a PNG file's header, without decoding it.
+bool pngSize(const std::string& path, int& width, int& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  unsigned char head[24];
+  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+  std::fclose(file);
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+    return false;
+  }
+  auto be32 = [&](int at) {
+    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
+           (std::uint32_t{head[at + 2]} << 8) | head[at + 3];
+  };
+  const std::uint32_t w = be32(16);
+  const std::uint32_t h = be32(20);
+  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
+  width = static_cast<int>(w);
+  height = static_cast<int>(h);
+  return true;
+}
+
+}  // namespace
+
+std::uint64_t Texture::decodes() { return decodeCounter; }
+
+bool Texture::ensurePixels() const {
+  if (pending_) {
+    pending_ = false;
+    SDL_Surface* rgba = decodeRgba(path_);
+    if (rgba && (rgba->w != width_ || rgba->h != height_)) {
+      SDL_FreeSurface(rgba);
+      rgba = nullptr;
+    }
+    if (!rgba) log("engine", "cannot decode %s", path_.c_str());
+    backend_->surface = rgba;
+  }
+  return backend_->surface != nullptr;
+}
+
+Texture* Texture::load(const std::string& fullPath) {
+  if (fullPath.empty()) return nullptr;
+  int width = 0;
+  int height = 0;
+  if (pngSize(fullPath, width, height)) {
+    auto* texture = new Texture();
+    texture->width_ = width;
+    texture->height_ = height;
+    texture->path_ = fullPath;
+    texture->pending_ = true;
+    texture->backend_->key = nextTextureKey();
+    return texture;
+  }
+  SDL_Surface* rgba = decodeRgba(fullPath);
   if (!rgba) return nullptr;
   auto* texture = new Texture();
   texture->width_ = rgba->w;

@@ -14,9 +14,15 @@ class Texture : public Ref {
   int pixelWidth() const { return width_; }
   int pixelHeight() const { return height_; }
   const std::string& path() const { return path_; }  // full path it was loaded from
-  // Backend data (an SDL surface and per-renderer textures), owned here.
+  // Backend data (an SDL surface and per-renderer textures), owned here. A
+  // PNG file is measured when loaded and decoded when first drawn, so
+  // pictures that are never shown cost no decoding.
   struct Backend;
   Backend* backend() const { return backend_.get(); }
+  // Decodes the pixels if still pending; false when there are none.
+  bool ensurePixels() const;
+  // Picture files decoded since start (benchmarks and tests).
+  static std::uint64_t decodes();
 
   static Texture* createFromFile(const std::string& fullPath);  // nullptr on failure
   // Wraps RGBA32 pixels (copied); for generated pictures such as particle dots.
@@ -33,6 +39,7 @@ class Texture : public Ref {
   int height_ = 0;
   std::string path_;
   std::unique_ptr<Backend> backend_;
+  mutable bool pending_ = false;  // pixels not decoded yet
 };
 
 // One texture per resolved path until purged while unused.

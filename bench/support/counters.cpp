@@ -1,6 +1,7 @@
 #include "bench/support/counters.h"
 
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <stdarg.h>
 #include <stdio.h>
@@ -18,6 +19,20 @@ std::atomic<std::uint64_t> gMalloc{0};
 std::atomic<std::uint64_t> gFiles{0};
 
 void countFile() { gFiles.fetch_add(1, std::memory_order_relaxed); }
+
+std::atomic<bool> gTrace{false};
+thread_local bool tInTrace = false;
+
+void traceHere() {
+  if (!gTrace.load(std::memory_order_relaxed) || tInTrace) return;
+  tInTrace = true;
+  void* frames[14];
+  const int n = backtrace(frames, 14);
+  static const char kMark[] = "-- operator new\n";
+  (void)!write(2, kMark, sizeof kMark - 1);
+  backtrace_symbols_fd(frames + 1, n - 1, 2);
+  tInTrace = false;
+}
 
 template <typename F>
 F next(const char* name) {
@@ -132,6 +147,7 @@ FILE* fopen64(const char* path, const char* mode) {
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
   gCxx.fetch_add(1, std::memory_order_relaxed);
+  traceHere();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
@@ -152,6 +168,8 @@ Counts counts() {
   return Counts{gCxx.load(std::memory_order_relaxed), gMalloc.load(std::memory_order_relaxed),
                 gFiles.load(std::memory_order_relaxed)};
 }
+
+void traceAllocations(bool on) { gTrace.store(on); }
 
 Counts operator-(const Counts& a, const Counts& b) {
   return Counts{a.cxxAllocations - b.cxxAllocations, a.mallocs - b.mallocs,

@@ -14,6 +14,9 @@ struct Counts {
 };
 
 Counts counts();
+// While on, every operator new prints its call stack to stderr (finding the
+// allocations of steady frames).
+void traceAllocations(bool on);
 Counts operator-(const Counts& a, const Counts& b);
 
 }  // namespace bench

@@ -13,6 +13,7 @@ struct Screen {
   const char* name;
   std::function<void(Game&)> enter;
   std::function<void(Game&, int frame)> perFrame;  // may be empty
+  int batchFrames;                                 // frames per measured batch; 0: the default
 };
 
 // A save some way into the game: money, a few actions owned, stamina.

@@ -62,19 +62,6 @@ engine::Sprite* spriteOrEmpty(const std::string& file) {
   return sprite ? sprite : engine::Sprite::create();
 }
 
-void addIfBuilt(engine::Node* parent, engine::Node* child) {
-  if (child) parent->addChild(child);
-}
-
-// A white caption with a coloured outline, centred on a dialog button.
-engine::Label* buttonCaption(const std::string& text, float size, float x, float y,
-                             engine::Color4B outline) {
-  engine::Label* label =
-      createLabelOntline(text, size, 0.5f, 0.5f, x, y, 0, engine::Color4B::WHITE, outline, 2);
-  label->setWidth(84);
-  return label;
-}
-
 // Actions whose first purchase asks for a review.
 bool isReviewAction(int id) { return id == 8 || id == 11 || id == 13; }
 
@@ -247,16 +234,16 @@ void HomeScene::openDetailAction(int id) {
   const engine::Color4B greenOutline = ValueManager::getOutlineColor(1);
   addIfBuilt(body,
              createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 10, 10, 1));
-  body->addChild(buttonCaption(L("BUTTON_CLOSE"), 13, 54, 31, closeOutline));
+  body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 54, 31, closeOutline));
   addIfBuilt(body, createButton("common/button_green.png", "common/button_green.png", 1, 0, w - 10,
                                 10, 7));
-  body->addChild(buttonCaption(L("BUTTON_ACTION"), 13, W - 54, 31, greenOutline));
+  body->addChild(createButtonCaption(L("BUTTON_ACTION"), 13, W - 54, 31, greenOutline));
   if (owned) {
     addIfBuilt(
         body, createButton("common/button_green.png", "common/button_green.png", 0, 0, 106, 10, 5));
-    body->addChild(buttonCaption(L("BUTTON_RANKUP"), 13, W / 2, 31, greenOutline));
+    body->addChild(createButtonCaption(L("BUTTON_RANKUP"), 13, W / 2, 31, greenOutline));
     homeState.detailActionRankOnButton =
-        buttonCaption(ValueManager::getStrActionRank(id), 10, W / 2, 18, greenOutline);
+        createButtonCaption(ValueManager::getStrActionRank(id), 10, W / 2, 18, greenOutline);
     body->addChild(homeState.detailActionRankOnButton);
   } else {
     homeState.detailActionRankOnButton = nullptr;

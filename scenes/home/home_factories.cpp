@@ -148,6 +148,18 @@ engine::Menu* HomeScene::createMenuClose(int anchorX, int anchorY, int x, int y,
   return menu;
 }
 
+engine::Label* createButtonCaption(const std::string& text, float size, float x, float y,
+                                   engine::Color4B outline) {
+  engine::Label* label =
+      createLabelOntline(text, size, 0.5f, 0.5f, x, y, 0, engine::Color4B::WHITE, outline, 2);
+  label->setWidth(84);
+  return label;
+}
+
+void addIfBuilt(engine::Node* parent, engine::Node* child) {
+  if (child) parent->addChild(child);
+}
+
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success) {
   const engine::Color4B textColor =

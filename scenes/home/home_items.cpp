@@ -41,13 +41,9 @@ engine::Label* addDialogButton(HomeScene* home, engine::Sprite* body, int kind, 
                                int y, const char* key, float captionX, float captionY) {
   const bool close = kind == 1;
   const char* picture = close ? "common/button_gray.png" : "common/button_green.png";
-  if (engine::Menu* button = home->createButton(picture, picture, anchorX, 0, x, y, kind)) {
-    body->addChild(button);
-  }
-  engine::Label* caption =
-      createLabelOntline(L(key), 13, 0.5f, 0.5f, captionX, captionY, 0, engine::Color4B::WHITE,
-                         ValueManager::getOutlineColor(close ? 2 : 1), 2);
-  caption->setWidth(84);
+  addIfBuilt(body, home->createButton(picture, picture, anchorX, 0, x, y, kind));
+  engine::Label* caption = createButtonCaption(L(key), 13, captionX, captionY,
+                                               ValueManager::getOutlineColor(close ? 2 : 1));
   body->addChild(caption);
   return caption;
 }

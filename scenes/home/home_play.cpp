@@ -1,6 +1,7 @@
 // The play menu: its panel, the fifteen spot rows and the play detail dialog.
 #include "scenes/home/home_play.h"
 
+#include <iterator>
 #include <string>
 
 #include "engine/director.h"
@@ -63,12 +64,23 @@ unsigned long long playStamina() {
   return ValueManager::getValueULongLong("play_spot_stamina_key");
 }
 
-std::string playPanelPicture(unsigned long long stamina) {
-  return "home/menu/view_play_" + std::to_string(stamina) + ".png";
+// Named once: the stamina tick asks every second.
+const std::string& playPanelPicture(unsigned long long stamina) {
+  static const std::string kNames[] = {"home/menu/view_play_0.png", "home/menu/view_play_1.png",
+                                       "home/menu/view_play_2.png", "home/menu/view_play_3.png"};
+  if (stamina < std::size(kNames)) return kNames[stamina];
+  static std::string other;
+  other = "home/menu/view_play_" + std::to_string(stamina) + ".png";
+  return other;
 }
 
-std::string playTabPicture(unsigned long long stamina) {
-  return "tab/tab_play_" + std::to_string(stamina) + ".png";
+const std::string& playTabPicture(unsigned long long stamina) {
+  static const std::string kNames[] = {"tab/tab_play_0.png", "tab/tab_play_1.png",
+                                       "tab/tab_play_2.png", "tab/tab_play_3.png"};
+  if (stamina < std::size(kNames)) return kNames[stamina];
+  static std::string other;
+  other = "tab/tab_play_" + std::to_string(stamina) + ".png";
+  return other;
 }
 
 void HomeScene::onClickTabPlay(engine::Ref* sender) {
@@ -121,7 +133,7 @@ engine::Menu* HomeScene::createPlayList(int anchorX, int anchorY, int x, int y, 
                                    : std::string("home/play/play_list.png");
   engine::Sprite* normal = spriteOrEmpty(picture);
   engine::Sprite* pressed = spriteOrEmpty(picture);
-  pressed->setColor(engine::Color3B(180, 180, 180));
+  pressed->setColor(engine::Color3B{180, 180, 180});
   const RowHandler handler = kRowHandlers[id - 1];
   auto* row = engine::MenuItemSprite::create(
       normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
@@ -271,7 +283,7 @@ void HomeScene::onClickPlayMenuClose(engine::Ref* sender) {
   homeState.playRecoverLabel->setVisible(empty);
   homeState.playRecoverLabel2->setVisible(empty);
   if (empty) homeState.playRecoverLabel->setString(ValueManager::getStrRecoveryAllTime());
-  engine::Director::getInstance().purgeCachedData();
+  purgeCachedDataAfterFrame(this);
 
   runTutorialHook(TutorialHook::kPlayMenuClose);
 }

@@ -11,5 +11,5 @@ constexpr engine::Color4B kPlayOutline{104, 90, 8, 0};
 // Spot 1 is always open; spot n opens with the first copy of action n - 1.
 bool isOpenPlaySpot(int id);
 unsigned long long playStamina();
-std::string playPanelPicture(unsigned long long stamina);
-std::string playTabPicture(unsigned long long stamina);
+const std::string& playPanelPicture(unsigned long long stamina);
+const std::string& playTabPicture(unsigned long long stamina);

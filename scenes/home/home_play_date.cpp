@@ -53,7 +53,7 @@ std::string tapMoneyText() {
 }
 
 void showPlayTabPicture(unsigned long long stamina) {
-  const std::string picture = playTabPicture(stamina);
+  const std::string& picture = playTabPicture(stamina);
   if (homeState.normalButtonTabPlay) homeState.normalButtonTabPlay->setTexture(picture);
   if (homeState.selectedButtonTabPlay) homeState.selectedButtonTabPlay->setTexture(picture);
 }

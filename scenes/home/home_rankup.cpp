@@ -38,17 +38,6 @@ constexpr RankupRow kRows[] = {
     {100, "RANKUP_COST", rankupCost, &HomeState::detailRankupCostLabel},
 };
 
-engine::Label* buttonCaption(const char* key, float x, float y, engine::Color4B outline) {
-  engine::Label* label =
-      createLabelOntline(L(key), 13, 0.5f, 0.5f, x, y, 0, engine::Color4B::WHITE, outline, 2);
-  label->setWidth(84);
-  return label;
-}
-
-void addButton(engine::Node* body, engine::Menu* button) {
-  if (button) body->addChild(button);
-}
-
 }  // namespace
 
 void HomeScene::onClickButtonRankup(engine::Ref* sender) {
@@ -83,17 +72,18 @@ void HomeScene::openDetailRankup() {
 
   const engine::Color4B closeOutline = ValueManager::getOutlineColor(2);
   if (ValueManager::getActionRank(id) >= kTopRank) {
-    addButton(body,
-              createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106, 20, 1));
-    body->addChild(buttonCaption("BUTTON_CLOSE", 150, 41, closeOutline));
+    addIfBuilt(body,
+               createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106, 20, 1));
+    body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 150, 41, closeOutline));
     return;
   }
-  addButton(body,
-            createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 50, 20, 1));
-  body->addChild(buttonCaption("BUTTON_CLOSE", 94, 41, closeOutline));
-  addButton(body,
-            createButton("common/button_green.png", "common/button_green.png", 0, 0, 162, 20, 6));
-  body->addChild(buttonCaption("BUTTON_DO_RANKUP", 206, 41, ValueManager::getOutlineColor(1)));
+  addIfBuilt(body,
+             createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 50, 20, 1));
+  body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 94, 41, closeOutline));
+  addIfBuilt(body,
+             createButton("common/button_green.png", "common/button_green.png", 0, 0, 162, 20, 6));
+  body->addChild(
+      createButtonCaption(L("BUTTON_DO_RANKUP"), 13, 206, 41, ValueManager::getOutlineColor(1)));
 }
 
 void HomeScene::setRankupLabels() {

@@ -23,6 +23,14 @@ engine::Label* createLabelOntline(const std::string& text, float size, float anc
                                   float x, float y, int align, engine::Color4B textColor,
                                   engine::Color4B outlineColor, int outlineWidth);
 
+// The caption of a dialog button: white text with an opaque outline of width
+// 2, centred on (x, y), 84 wide.
+engine::Label* createButtonCaption(const std::string& text, float size, float x, float y,
+                                   engine::Color4B outline);
+
+// Adds child to parent unless a factory returned none for it.
+void addIfBuilt(engine::Node* parent, engine::Node* child);
+
 // The short feedback text that rises 20 units from (x, y) in parent while it
 // fades out over 0.3 s, then removes itself: grey for a refusal, white on blue
 // for a success.

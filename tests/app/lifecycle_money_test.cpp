@@ -127,4 +127,66 @@ TEST_F(LifecycleMoneyTest, SavedTimeAheadOfTheClockCreditsNothing) {
   EXPECT_EQ(stored("play_spot_stamina_key"), 2u);
 }
 
+constexpr double kMonth = 30 * 86400;
+
+TEST_F(LifecycleMoneyTest, ClockPutBackWhileRunningCutsBoostAndStaminaWaitToTheirLength) {
+  store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
+  ValueManager::setValueULongLong("hero_level_key", 10);
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  // With the clock a month ahead a Tg is used and a date started.
+  driver().moveWallClock(kMonth);
+  ValueManager::saveNowMoment("use_tg_time_key");
+  ValueManager::setValueULongLong("play_spot_stamina_key", 2);
+  ValueManager::saveNowMoment("play_spot_time_key");
+  driver().moveWallClock(-kMonth);
+
+  auto tapValue = [&] {
+    const unsigned long long before = home->getCurrentMoney();
+    driver().tap(kFieldX, kFieldY);
+    return home->getCurrentMoney() - before;
+  };
+  EXPECT_EQ(tapValue(), 300u);
+  driver().advance(19.0);
+  EXPECT_EQ(tapValue(), 300u);
+  driver().advance(2.0);
+  EXPECT_EQ(tapValue(), 100u);
+  // The stamina countdown started again when the clock came back.
+  driver().moveWallClock(1170);
+  driver().advance(1.0);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 2u);
+  driver().moveWallClock(20);
+  driver().advance(1.0);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 3u);
+}
+
+TEST_F(LifecycleMoneyTest, ClockMovedAMonthWhileAwayCreditsNothingBackAndOneHourForward) {
+  store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
+  ValueManager::setValueULongLong("action_count_key_1", 7);
+  ValueManager::setValueULongLong("play_spot_stamina_key", 0);
+  ValueManager::saveMoment("play_spot_time_key", static_cast<std::int64_t>(kStartTime));
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  driver().advance(1.0);
+  const unsigned long long start = home->getCurrentMoney();
+
+  // Away with the clock a month ahead, back with it put right 100 s later.
+  driver().moveWallClock(kMonth);
+  driver().enterBackground();
+  driver().moveWallClock(100 - kMonth);
+  driver().enterForeground();
+  driver().stepFrames(1);
+  EXPECT_EQ(stored("current_money_key"), start);
+  EXPECT_EQ(home->getCurrentMoney(), start);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 0u);
+
+  // Away a month by the clock: one hour of income and full stamina.
+  driver().enterBackground();
+  driver().moveWallClock(kMonth);
+  driver().enterForeground();
+  driver().stepFrames(1);
+  EXPECT_EQ(stored("current_money_key"), start + 3600 * 7);
+  EXPECT_EQ(stored("play_spot_stamina_key"), 3u);
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -48,8 +49,11 @@ struct Language {
 };
 
 const Language kLanguages[] = {
-    {"en", "en.lproj", "en.lproj"},         {"es", "es.lproj", "es.lproj"},
-    {"ko", "ko.lproj", "ko.lproj"},         {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
+    {"en", "en.lproj", "en.lproj"},
+    {"es", "es.lproj", "es.lproj"},
+    {"ko", "ko.lproj", "ko.lproj"},
+    {"zh-Hant-TW", "zh-Hant-TW.lproj", "zh-Hant-TW.lproj"},
+    {"zh-Hans-CN", "zh-Hans-CN.lproj", "zh-Hans-CN.lproj"},
     {"zh", "zh.lproj", "zh-Hans-CN.lproj"},  // plain Chinese reads the simplified table
 };
 
@@ -323,10 +327,69 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"TG_DESCRIPTION", 13, 180},
       {"TG", 13, 120},
   };
+  // Names and captions that share their line with something else: dialog
+  // titles beside the share button, detail captions left of their values,
+  // history totals left of the largest money figure, chapter titles left of
+  // their badge.
+  const std::pair<const char*, std::pair<int, int>> nameRanges[] = {{"ACTION_NAME_", {1, 14}},
+                                                                    {"PLAY_SPOT_NAME_", {1, 15}}};
+  std::vector<Caption> shared;
+  std::vector<std::string> keys;
+  for (auto& [prefix, range] : nameRanges)
+    for (int id = range.first; id <= range.second; ++id)
+      keys.push_back(prefix + std::to_string(id));
+  for (auto& key : keys) shared.push_back({key.c_str(), 18, 205});
+  // Money values can reach twenty digits; counts and percentages stay short.
+  for (const char* key :
+       {"MONEY", "COST", "CURRENT_RANKUP_BONUS", "NEXT_RANKUP_BONUS", "RANKUP_COST"})
+    shared.push_back({key, 13, 110});
+  for (const char* key :
+       {"ACTION_COUNT", "UPDATE_LEVEL", "ENGAGED_PER_DETAIL", "CURRENT_EFFECT",
+        "OF_POSSESSION_COUNT", "TG_POSSESSION_COUNT", "CURRENT_RANK", "RANKUP_LEVEL"})
+    shared.push_back({key, 13, 235});
+  for (const char* key : {"TOTAL_MONEY", "CLEAN_COUNT", "LOST_TOTAL_MONEY", "ACTION_GET_PER",
+                          "RANKUP_COMPLETED_PER", "ARCHIVE_COMPLETED_PER"})
+    shared.push_back({key, 11, 140});
+  // Open chapters: the title ends before the number badge; locked ones before the lock.
+  std::vector<std::string> titles, locked;
+  for (int id = 0; id <= 15; ++id) titles.push_back("story_title_" + std::to_string(id));
+  for (int id = 2; id <= 15; ++id)
+    locked.push_back("PLAY_SPOT_DESCRIPTION_LOCKED_" + std::to_string(id));
+  locked.push_back("story_title_15_locked");
+  for (auto& key : titles) shared.push_back({key.c_str(), 13, 220});
+  for (auto& key : locked) shared.push_back({key.c_str(), 13, 235});
+  for (const Caption& c : shared) {
+    engine::Label* label =
+        engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
+    EXPECT_LE(label->getContentSize().width, c.width)
+        << c.key << " runs into its neighbour: " << LocalizedString(c.key, "") << " "
+        << label->getContentSize().width;
+  }
   for (const Caption& c : captions) {
     engine::Label* label =
         engine::Label::createWithSystemFont(LocalizedString(c.key, ""), font, c.size);
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
+  }
+  // Rising messages are centred on their point (x on the 320-wide canvas) and
+  // must not run past either edge of the screen.
+  struct Rising {
+    const char* key;
+    float x;
+  };
+  const Rising rising[] = {
+      {"BUTTON_CANT_ACTION", 258},  // in the action dialog
+      {"BUTTON_DO_ACTION", 258},
+      {"BUTTON_CANT_RANKUP_BECAUSE_RANKMAX", 220},  // over the rank-up dialog
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSLV", 220},
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSMONEY", 220},
+      {"BUTTON_DO_RANKUP", 220},
+  };
+  for (const Rising& r : rising) {
+    engine::Label* label =
+        engine::Label::createWithSystemFont(LocalizedString(r.key, ""), font, 18);
+    label->enableOutline(engine::Color4B::BLACK, 2);
+    EXPECT_LE(label->getContentSize().width, 2 * std::min(r.x, 320 - r.x))
+        << r.key << " runs off the screen: " << LocalizedString(r.key, "");
   }
   driver().stepFrames(1);
 }
@@ -366,6 +429,31 @@ TEST(AssetPackPictures, EveryManifestPictureIsInThePackAtTwicePixels) {
     }
     EXPECT_EQ(w, 2 * size.first) << path;
     EXPECT_EQ(h, 2 * size.second) << path;
+  }
+}
+
+// Pictures are the same in every language, so they carry no words: a caption
+// or badge is a number, a mark or the game's name, and every text the player
+// reads comes from the string table.
+TEST(AssetPackPictures, NoPictureCarriesWords) {
+  std::istringstream in(readFile(std::string(ZARNET_SOURCE_DIR) + "/assets/pictures.manifest"));
+  std::string line;
+  auto wordless = [](const std::string& text) {
+    return text == "Zarnet" || text == "$n" ||
+           std::none_of(text.begin(), text.end(), [](unsigned char c) { return std::isalpha(c); });
+  };
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::size_t quote = line.find('"');
+    if (quote != std::string::npos) {
+      std::string caption = line.substr(quote + 1, line.rfind('"') - quote - 1);
+      EXPECT_TRUE(wordless(caption)) << caption << " in: " << line.substr(0, line.find(' '));
+    }
+    std::size_t badge = line.find(" badge=");
+    if (badge != std::string::npos) {
+      std::string text = line.substr(badge + 7, line.find(' ', badge + 7) - badge - 7);
+      EXPECT_TRUE(wordless(text)) << text << " in: " << line.substr(0, line.find(' '));
+    }
   }
 }
 

@@ -72,10 +72,29 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"FullFromThenOn", {FaultOp::WRITE, 1, true, SQLITE_FULL}, true},
         FaultCase{"IoErrorOnce", {FaultOp::WRITE, 2, false, SQLITE_IOERR_WRITE}, false},
         FaultCase{"IoErrorFromThenOn", {FaultOp::WRITE, 1, true, SQLITE_IOERR_WRITE}, true},
-        FaultCase{"SyncFromThenOn", {FaultOp::SYNC, 1, true, SQLITE_IOERR_FSYNC}, false},
         FaultCase{"BusyOnce", {FaultOp::LOCK, 1, false, SQLITE_BUSY}, false},
         FaultCase{"BusyFromThenOn", {FaultOp::LOCK, 1, true, SQLITE_BUSY}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+using SaveSyncFaultTest = SaveFaultTest;
+
+// Commits never sync; checkpoints do. A checkpoint whose sync fails (in the
+// background or when the game closes) leaves the save whole.
+TEST_F(SaveSyncFaultTest, FailedSyncsOfCheckpointsLoseNothing) {
+  returningPlayer();
+  launch();
+  FaultyVfs::arm({FaultOp::SYNC, 1, true, SQLITE_IOERR_FSYNC}, savePath());
+  tapField(80);  // more WAL than one checkpoint's worth
+  driver().advance(1.1);
+  const std::string shown = money();
+  const std::string taps = store().getStringForKey("tap_count_key");
+  store().close();
+  EXPECT_GT(FaultyVfs::failures(), 0) << "no sync was tried";
+  FaultyVfs::disarm();
+  EXPECT_EQ(integrityOf(savePath()), "ok");
+  EXPECT_EQ(inFile(savePath(), "current_money_key"), shown);
+  EXPECT_EQ(inFile(savePath(), "tap_count_key"), taps);
+}
 
 using SaveOpenFaultTest = SaveFaultTest;
 

@@ -13,6 +13,7 @@
 #include "app/game_application.h"
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 #include "tests/support/game_fixture.h"
 

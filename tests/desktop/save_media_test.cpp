@@ -117,6 +117,24 @@ INSTANTIATE_TEST_SUITE_P(Media, ReadOnlySaveTest,
                                            ReadOnlyCase{"Folder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The notice is not part of one screen: it goes along to every screen shown.
+TEST_F(SaveMediaTest, TheNoticeFollowsTheRunningScreen) {
+  const fs::perms r = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  readOnlySave(r, fs::perms::all);
+  ASSERT_TRUE(store().open(savePath()));
+  launch();
+  engine::Scene* home = engine::Director::getInstance().getRunningScene();
+  const std::string shown = notice();
+  ASSERT_EQ(shown.rfind(kNoticeStart, 0), 0u);
+  driver().tap(277, 13);  // the history tab
+  driver().advance(1);
+  ASSERT_NE(engine::Director::getInstance().getRunningScene(), home);
+  EXPECT_EQ(notice(), shown) << "on the history screen";
+  driver().pressBack();
+  driver().advance(1);
+  EXPECT_EQ(notice(), shown) << "on the new home screen";
+}
+
 TEST_F(SaveMediaTest, ANewSaveInAReadOnlyFolderIsMadeOnceTheFolderIsWritable) {
   store().close();
   fs::remove(savePath());

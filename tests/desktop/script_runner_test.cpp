@@ -112,6 +112,28 @@ TEST(ScriptRunnerTest, ExpectTextMatchesWhatTextsPrints) {
   engine::HttpClient::destroyInstance();
 }
 
+TEST(ScriptRunnerTest, NumbersBeyondWhatTheRunnerTakesAreRefused) {
+  struct Case {
+    const char* script;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"wait 1e9\nclock -1e9\ntap -1e9 1e9\n", true},
+      {"wait 1e10\n", false},
+      {"clock +1e300\n", false},
+      {"tap 1e39 0\n", false},  // past a float
+      {"drag 0 0 0 0 2e9\n", false},
+  };
+  for (const Case& c : cases) {
+    std::vector<desktop::ScriptCommand> commands;
+    std::string error;
+    EXPECT_EQ(desktop::parseScript(c.script, commands, error), c.ok) << c.script;
+    if (!c.ok) {
+      EXPECT_EQ(error.rfind("line 1: ", 0), 0u) << error;
+    }
+  }
+}
+
 TEST(HostOptionsTest, OptionsReachTheEngine) {
   testing_support::TempDir dir;
   desktop::Options options;

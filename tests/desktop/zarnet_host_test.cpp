@@ -280,6 +280,9 @@ TEST_F(ZarnetHostTest, RunsWithTheJavaLayerWhenTheJarIsBuilt) {
   Outcome run = zarnet({"--headless", "--script", file, "--save", save()});
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(run.err.find("without the Java layer"), std::string::npos) << run.err;
+  // The Java layer's own log line, formatted without java.util.Formatter.
+  EXPECT_NE(run.err.find("[platform] notification 1 cancelled (none pending)\n"), std::string::npos)
+      << run.err;
 }
 
 }  // namespace

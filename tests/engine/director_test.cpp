@@ -259,6 +259,44 @@ TEST_F(DirectorTest, ScreenSettingsAndShowAllMapping) {
   EXPECT_EQ(Scene::create()->getContentSize(), Size(320, 568));
 }
 
+// A scene that leaves for good takes the pictures only it used out of the cache.
+TEST_F(DirectorTest, PicturesOfALeavingSceneLeaveTheCache) {
+  testing_support::TempDir dir;
+  for (const char* name : {"a.png", "b.png", "c.png", "shared.png"}) {
+    ASSERT_TRUE(testing_support::writeSolidPng(dir.file(name), 4, 4, Color4B::WHITE));
+  }
+  FileUtils::getInstance().setAssetRoot(dir.path().string());
+  auto sceneWith = [](std::initializer_list<const char*> pictures) {
+    Scene* scene = Scene::create();
+    for (const char* picture : pictures) scene->addChild(Sprite::create(picture));
+    return scene;
+  };
+  TextureCache& cache = director().getTextureCache();
+  director().runWithScene(sceneWith({"a.png", "shared.png"}));
+  frames(1);
+  EXPECT_EQ(cache.count(), 2u);
+
+  director().replaceScene(sceneWith({"b.png", "shared.png"}), 0.4f);
+  frames(2);
+  EXPECT_EQ(cache.count(), 3u);  // until the fade's midpoint both are shown
+  frames(30);
+  EXPECT_EQ(cache.count(), 2u);
+  EXPECT_EQ(cache.getTextureForKey("a.png"), nullptr);
+  EXPECT_NE(cache.getTextureForKey("shared.png"), nullptr);
+
+  director().pushScene(sceneWith({"c.png"}));
+  frames(1);
+  EXPECT_EQ(cache.count(), 3u);
+  director().popScene();
+  frames(1);
+  EXPECT_EQ(cache.count(), 2u);
+  EXPECT_EQ(cache.getTextureForKey("c.png"), nullptr);
+
+  director().replaceScene(sceneWith({"c.png"}));
+  frames(1);
+  EXPECT_EQ(cache.count(), 1u);
+}
+
 TEST_F(DirectorTest, EndAndPurgeOfUnusedTextures) {
   testing_support::TempDir dir;
   ASSERT_TRUE(testing_support::writeSolidPng(dir.file("a.png"), 4, 4, Color4B::WHITE));

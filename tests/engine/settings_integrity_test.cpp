@@ -106,6 +106,8 @@ class SettingsIntegrityTest : public ::testing::Test {
       ASSERT_EQ(aside.size(), 1u);
       EXPECT_TRUE(readFile(aside[0].string()) == bytes) << "moved aside changed";
       EXPECT_TRUE(seen.empty()) << "rows of a rejected file were used";
+      EXPECT_TRUE(asideFiles(dir.path(), "-wal").empty() && asideFiles(dir.path(), "-shm").empty())
+          << "side files the bad file never had went aside with it";
     }
     EXPECT_EQ(integrityOf(p), "ok");
   }
@@ -145,13 +147,20 @@ TEST_F(SettingsIntegrityTest, RandomByteFlipsOpenWholeOrMoveAside) {
 }
 
 TEST_F(SettingsIntegrityTest, ABadStoreIsMovedAsideWithItsWalAsFound) {
-  // A killed game leaves its last commits in the -wal.
+  ASSERT_TRUE(store().open(save()));
+  fillLikeAGame(store());
+  store().close();
+  // A program killed with its last commit (a table of something else, so not
+  // our store) still in the -wal.
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    Settings& s = Settings::getInstance();
-    if (!s.open(save())) _exit(3);
-    fillLikeAGame(s);
+    sqlite3* db = nullptr;
+    if (sqlite3_open(save().c_str(), &db) != SQLITE_OK ||
+        sqlite3_exec(db, "PRAGMA wal_autocheckpoint=0; CREATE TABLE scores (points INT)", nullptr,
+                     nullptr, nullptr) != SQLITE_OK) {
+      _exit(3);
+    }
     raise(SIGKILL);
     _exit(4);
   }
@@ -159,9 +168,7 @@ TEST_F(SettingsIntegrityTest, ABadStoreIsMovedAsideWithItsWalAsFound) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFSIGNALED(status)) << status;
   ASSERT_TRUE(fs::exists(save() + "-wal"));
-  std::string db = readFile(save());
-  db[47] = 9;
-  writeFile(save(), db);
+  const std::string db = readFile(save());
   const std::string wal = readFile(save() + "-wal");
   ASSERT_GT(wal.size(), 0u);
 

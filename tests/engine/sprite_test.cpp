@@ -28,6 +28,34 @@ TEST_F(SpriteTest, CreateResolvesThroughSearchPathsAndSizesByContentScale) {
   EXPECT_EQ(Sprite::create("junk.png"), nullptr);
 }
 
+// Pictures are measured when loaded and decoded only once drawn: hidden ones
+// and ones under an opaque picture cost no decoding.
+TEST_F(SpriteTest, PicturesAreDecodedWhenFirstDrawn) {
+  picture("small.png", 40, 40, Color4B{200, 10, 10, 255});
+  picture("under.png", 100, 100, Color4B{10, 200, 10, 255});
+  picture("cover.png", 640, 1136, Color4B{10, 10, 200, 255});
+  const std::uint64_t start = Texture::decodes();
+  Sprite* small = Sprite::create("small.png");
+  Sprite* under = Sprite::create("under.png");
+  Sprite* cover = Sprite::create("cover.png");
+  ASSERT_TRUE(small && under && cover);
+  EXPECT_EQ(small->getContentSize(), Size(20.f, 20.f));
+  EXPECT_EQ(Texture::decodes(), start);
+  small->setVisible(false);
+  for (Sprite* s : {under, cover, small}) {
+    s->setPosition(160.f, 284.f);
+    scene()->addChild(s);
+  }
+  frames(2);
+  EXPECT_EQ(Texture::decodes(), start + 1);  // the cover only
+  EXPECT_TRUE(near(at(160.f, 284.f), Color4B{10, 10, 200, 255}));
+  small->setVisible(true);
+  scene()->addChild(Sprite::create("small.png"));
+  frames(2);
+  EXPECT_EQ(Texture::decodes(), start + 2);
+  EXPECT_TRUE(near(at(160.f, 284.f), Color4B{200, 10, 10, 255}));
+}
+
 TEST_F(SpriteTest, CacheSharesOneTexturePerPathUntilPurgedUnused) {
   picture("a.png", 4, 4, Color4B::WHITE);
   picture("b.png", 4, 4, Color4B::WHITE);

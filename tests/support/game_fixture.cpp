@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/sprite.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
@@ -55,24 +56,31 @@ std::vector<std::string> GameFixture::effectsPlayed() {
   return effects;
 }
 
-std::string GameFixture::missedAssetFiles() {
-  std::string missed;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missed += name + "\n";
-  }
-  return missed;
-}
-
-std::string GameFixture::missedStringKeys() {
-  std::string missed;
-  for (const auto& key : missingStringKeys()) missed += key + "\n";
-  return missed;
-}
-
 void GameFixture::runScene(engine::Scene* scene) {
   engine::Director::getInstance().runWithScene(scene);
   driver_->stepFrames(1);
+}
+
+std::string GameFixture::picturePath(engine::Node* node) {
+  auto* sprite = dynamic_cast<engine::Sprite*>(node);
+  if (!sprite || !sprite->getTexture()) return "";
+  const std::string& path = sprite->getTexture()->path();
+  const auto at = path.find("image/hd/");
+  return at == std::string::npos ? path : path.substr(at + 9);
+}
+
+void GameFixture::expectNothingMissing() {
+  std::string missedFiles;
+  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
+    // The game's named fonts (font files, or a bare system font name) are not
+    // shipped: the engine's fallback font draws them.
+    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    missedFiles += name + "\n";
+  }
+  EXPECT_EQ(missedFiles, "");
+  std::string missedKeys;
+  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
+  EXPECT_EQ(missedKeys, "");
 }
 
 }  // namespace testing_support

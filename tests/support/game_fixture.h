@@ -15,6 +15,10 @@
 #include "engine/settings.h"
 #include "tests/support/temp_dir.h"
 
+namespace engine {
+class Node;
+}
+
 namespace testing_support {
 
 class GameFixture : public ::testing::Test {
@@ -33,23 +37,22 @@ class GameFixture : public ::testing::Test {
   engine::Settings& store() { return engine::Settings::getInstance(); }
   std::string savePath() const { return dir_.file("save.db"); }
 
-  // The running scene's layer is a T.
-  template <class T>
-  static bool showing() {
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
-
   // Runs scene as the first scene and lets one frame pass.
   void runScene(engine::Scene* scene);
   // Frames at 1/60 s.
   void wait(double seconds) { driver_->advance(seconds); }
-  // Files the game asked for and the pack lacks, one a line; the game's named
-  // fonts are left out (the engine's fallback font draws them).
-  static std::string missedAssetFiles();
-  // String keys asked for and missing from the table, one a line.
-  static std::string missedStringKeys();
+
+  // Whether the running screen is a T (a scene holding one T layer).
+  template <class T>
+  static bool showing() {
+    auto* scene = engine::Director::getInstance().getRunningScene();
+    return scene && !scene->getChildren().empty() &&
+           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
+  }
+  // Fails for every file and string key the game asked for and the pack lacks.
+  static void expectNothingMissing();
+  // The picture a sprite shows, as an asset path ("history/x.png"); "" for none.
+  static std::string picturePath(engine::Node* node);
 
  private:
   TempDir dir_;

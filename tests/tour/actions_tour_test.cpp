@@ -15,25 +15,21 @@
 #include "scenes/story/story_scene.h"
 #include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ActionsTour : public GameFixture {
+class ActionsTour : public LanguageTour {
  protected:
-  bool storyShowing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<StoryScene*>(scene->getChildren().front()) != nullptr;
-  }
   void tap(float x, float y) {
     driver().tap(x, y);
     driver().stepFrames(1);
   }
 };
 
-TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
+TEST_P(ActionsTour, BuysEveryActionAndRanksOneUp) {
   store().setBoolForKey("is_not_first_now_key", true);
   ValueManager::setValueULongLong("current_money_key", 1'000'000'000'000'000ULL);
   ValueManager::setValueULongLong("hero_level_key", 3);
@@ -48,12 +44,12 @@ TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
     ASSERT_EQ(homeState.selectedActionId, id);
     tap(256, 111);  // buy
     wait(1.2);
-    ASSERT_TRUE(storyShowing()) << id;
-    for (int page = 0; page < 80 && storyShowing(); ++page) {
+    ASSERT_TRUE(showing<StoryScene>()) << id;
+    for (int page = 0; page < 80 && showing<StoryScene>(); ++page) {
       tap(160, 40);
       if (page > 20) wait(0.5);
     }
-    ASSERT_FALSE(storyShowing()) << id;
+    ASSERT_FALSE(showing<StoryScene>()) << id;
     wait(1.2);
     ASSERT_NE(homeState.spriteDetail, nullptr) << id;
     ASSERT_EQ(ValueManager::getActionCount(id), 1u) << id;
@@ -78,17 +74,10 @@ TEST_F(ActionsTour, BuysEveryActionAndRanksOneUp) {
   driver().pressBack();
   EXPECT_EQ(homeState.viewAction, nullptr);
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    // The game's named fonts are not shipped: the engine's fallback font draws them.
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ActionsTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -16,19 +16,14 @@
 #include "scenes/home/home_state.h"
 #include "scenes/story/story_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ArchiveTour : public GameFixture {
+class ArchiveTour : public LanguageTour {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   engine::ScrollView* historyList() {
     engine::Node* layer = engine::Director::getInstance().getRunningScene()->getChildren().front();
     for (engine::Node* child : layer->getChildren()) {
@@ -58,7 +53,7 @@ class ArchiveTour : public GameFixture {
   }
 };
 
-TEST_F(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts) {
+TEST_P(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts) {
   seasonedPlayer();
   runScene(HomeScene::createScene());
   ASSERT_TRUE(showing<HomeScene>());
@@ -97,16 +92,10 @@ TEST_F(ArchiveTour, HistoryAndAchievementScreensFindTheirPicturesSoundsAndTexts)
   wait(0.6);
   ASSERT_TRUE(showing<HomeScene>());
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ArchiveTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -7,6 +7,7 @@
 
 #include "engine/application.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/menu.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
@@ -18,11 +19,13 @@
 #include "scenes/title/title_scene.h"
 #include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
+#include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ItemsTour : public GameFixture {
+class ItemsTour : public LanguageTour {
  protected:
   void tap(engine::Vec2 at) {
     driver().tap(at.x, at.y);
@@ -37,7 +40,7 @@ class ItemsTour : public GameFixture {
   }
 };
 
-TEST_F(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
+TEST_P(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   runScene(TitleScene::createScene());
   wait(1.5);
   for (int text = 1; text <= 11; ++text) {
@@ -105,9 +108,10 @@ TEST_F(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   driver().pressBack();
   ASSERT_EQ(homeState.spriteDetail, nullptr);
 
-  EXPECT_EQ(missedAssetFiles(), "");
-  EXPECT_EQ(missedStringKeys(), "");
+  expectNothingMissing();
 }
+
+ZARNET_TOUR_EVERY_LANGUAGE(ItemsTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -19,19 +19,14 @@
 #include "scenes/home/home_state.h"
 #include "scenes/play/play_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class PlayTour : public GameFixture, public testing::WithParamInterface<const char*> {
+class PlayTour : public LanguageTour {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    engine::PlatformConfig config = engine::getPlatformConfig();
-    config.language = GetParam();
-    engine::setPlatformConfig(config);
-  }
   template <class T>
   bool showing() {
     auto* scene = engine::Director::getInstance().getRunningScene();
@@ -98,24 +93,10 @@ TEST_P(PlayTour, EveryOpenSpotDatedWithEachOutcome) {
   EXPECT_EQ(dates, 29);
   EXPECT_TRUE(ValueManager::isWentAllPlaySpot());
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
 
-INSTANTIATE_TEST_SUITE_P(Languages, PlayTour,
-                         testing::Values("en", "es", "ko", "zh-Hant-TW", "zh-Hans-CN", "zh"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+ZARNET_TOUR_EVERY_LANGUAGE(PlayTour);
 
 }  // namespace
 }  // namespace testing_support

@@ -14,26 +14,14 @@
 #include "scenes/story/story_scene.h"
 #include "scenes/title/title_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/language_tour.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
 namespace {
 
-class ScreenTour : public GameFixture, public testing::WithParamInterface<const char*> {
+class ScreenTour : public LanguageTour {
  protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    engine::PlatformConfig config = engine::getPlatformConfig();
-    config.language = GetParam();
-    engine::setPlatformConfig(config);
-    resetLocalizedStrings();  // a table loaded by an earlier case in this process
-  }
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void tapAndStep(float x, float y) {
     driver().tap(x, y);
     driver().stepFrames(1);
@@ -74,27 +62,10 @@ TEST_P(ScreenTour, EveryScreenFindsItsPicturesSoundsAndTexts) {
     ASSERT_TRUE(showing<HomeScene>()) << chapter;
   }
 
-  std::string missedFiles;
-  for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    // The game's named fonts (font files, or a bare system font name) are not
-    // shipped: the engine's fallback font draws them.
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
-    missedFiles += name + "\n";
-  }
-  EXPECT_EQ(missedFiles, "");
-  std::string missedKeys;
-  for (const auto& key : missingStringKeys()) missedKeys += key + "\n";
-  EXPECT_EQ(missedKeys, "");
+  expectNothingMissing();
 }
 
-// Device language codes, one per string-table folder.
-INSTANTIATE_TEST_SUITE_P(Languages, ScreenTour,
-                         testing::Values("en", "es", "ko", "zh-Hant-TW", "zh-Hans-CN", "zh"),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string name = info.param;
-                           name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
-                           return name;
-                         });
+ZARNET_TOUR_EVERY_LANGUAGE(ScreenTour);
 
 }  // namespace
 }  // namespace testing_support

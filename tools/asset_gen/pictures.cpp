@@ -124,6 +124,13 @@ void glyph(Canvas& c, const std::string& name, float cx, float cy, float s, cons
                          {cx + s * 0.3f, cy - s * 0.08f},
                          {cx + s * 0.02f, cy - s * 0.08f}}),
            col);
+  } else if (name == "share") {
+    // Three linked dots: the mark for passing something on, in no language.
+    const float ax = cx + s * 0.28f, ay = cy - s * 0.3f, bx = cx - s * 0.28f, dy = cy + s * 0.3f;
+    c.fill(sdf::capsule(bx, cy, ax, ay, s * 0.06f), col);
+    c.fill(sdf::capsule(bx, cy, ax, dy, s * 0.06f), col);
+    for (auto [x, y] : {std::pair{ax, ay}, std::pair{bx, cy}, std::pair{ax, dy}})
+      c.fill(sdf::circle(x, y, s * 0.16f), col);
   } else if (name == "play") {
     c.fill(sdf::polygon({{cx - s * 0.25f, cy - s * 0.34f},
                          {cx + s * 0.36f, cy},

@@ -16,15 +16,6 @@
 namespace home_testing {
 namespace {
 
-bool homeButtonsEnabled() {
-  for (engine::Menu* menu :
-       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory,
-        homeState.buttonOf, homeState.buttonSharePowerup, homeState.buttonMovie}) {
-    if (!menu->isEnabled()) return false;
-  }
-  return true;
-}
-
 std::string picture(engine::Sprite* sprite) {
   return sprite && sprite->getTexture() ? sprite->getTexture()->path() : "<none>";
 }
@@ -36,20 +27,15 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 class ActionsTest : public ActionsFixture {
  protected:
-  bool storyShowing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<StoryScene*>(scene->getChildren().front()) != nullptr;
-  }
   // Taps through the pushed chapter until it has popped back (bounded).
   void readPushedChapter() {
     wait(1.2);
-    ASSERT_TRUE(storyShowing());
-    for (int tap = 0; tap < 80 && storyShowing(); ++tap) {
+    ASSERT_TRUE(showing<StoryScene>());
+    for (int tap = 0; tap < 80 && showing<StoryScene>(); ++tap) {
       driver().tap(160, 40);
       wait(tap > 20 ? 0.5 : 1.0 / 60);
     }
-    ASSERT_FALSE(storyShowing());
+    ASSERT_FALSE(showing<StoryScene>());
   }
 };
 
@@ -141,7 +127,7 @@ TEST_F(ActionsTest, OneMoneyShortIsRefusedAndChangesNothing) {
   EXPECT_EQ(home()->getCurrentMoney(), 14u);
   wait(0.5);  // the message rises and goes
   EXPECT_FALSE(driver().hasText(L("BUTTON_CANT_ACTION")));
-  EXPECT_FALSE(storyShowing());
+  EXPECT_FALSE(showing<StoryScene>());
 }
 
 TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
@@ -183,6 +169,60 @@ TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
   EXPECT_FALSE(homeButtonsEnabled());
   EXPECT_FALSE(homeState.closeTabAction->isEnabled());
 }
+
+// What the player does in the second between the story's pop and the step
+// that shows the bought action as owned.
+enum class Meanwhile { kCloseDialog, kOpenAnotherAction, kLeaveForThePlayMenu };
+
+class AfterTheStoryTest : public ActionsTest, public ::testing::WithParamInterface<Meanwhile> {};
+
+TEST_P(AfterTheStoryTest, StepShowsTheBoughtActionWithoutReopeningOverAnotherMenu) {
+  openWithMoney(15);
+  openAction(1);
+  press(kBuyButton);
+  readPushedChapter();
+  ASSERT_EQ(homeState.moneyRate, 0u);  // the step is still to come
+  driver().pressBack();                // the unknown dialog
+  driver().stepFrames(1);
+  if (GetParam() == Meanwhile::kOpenAnotherAction) pressRow(2);
+  if (GetParam() == Meanwhile::kLeaveForThePlayMenu) {
+    driver().pressBack();  // the actions menu
+    driver().stepFrames(1);
+    press({121, 30});  // the play tab
+    ASSERT_NE(homeState.viewPlay, nullptr);
+  }
+  wait(1.1);
+
+  EXPECT_TRUE(endsWith(picture(homeState.fieldBg), "home/field/field_bg_1.png"));
+  EXPECT_EQ(homeState.moneyRate, 1u);
+  EXPECT_EQ(rateLabel(), perSecond(1));
+  if (GetParam() == Meanwhile::kLeaveForThePlayMenu) {
+    EXPECT_EQ(homeState.viewAction, nullptr);
+    EXPECT_NE(homeState.viewPlay, nullptr);
+    EXPECT_EQ(homeState.spriteDetail, nullptr);
+    return;
+  }
+  ASSERT_NE(homeState.spriteDetail, nullptr);
+  EXPECT_EQ(homeState.selectedActionId, 1);
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/action/view_action_act.png"));
+  EXPECT_EQ(textOf(homeState.detailActionNameLabel), L("ACTION_NAME_1"));
+  EXPECT_EQ(textOf(homeState.ActionCountLabel[0]), "×1");
+  EXPECT_TRUE(homeState.ActionCountLabel[0]->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, AfterTheStoryTest,
+                         ::testing::Values(Meanwhile::kCloseDialog, Meanwhile::kOpenAnotherAction,
+                                           Meanwhile::kLeaveForThePlayMenu),
+                         [](const auto& info) {
+                           switch (info.param) {
+                             case Meanwhile::kCloseDialog:
+                               return std::string("DialogClosed");
+                             case Meanwhile::kOpenAnotherAction:
+                               return std::string("AnotherActionOpened");
+                             default:
+                               return std::string("PlayMenuOpened");
+                           }
+                         });
 
 struct ReviewCase {
   int id;
@@ -246,7 +286,7 @@ TEST_F(ActionsTest, RepeatPurchaseRefreshesDialogRowAndIncomeInTheSameFrame) {
   EXPECT_EQ(homeState.moneyRate, 20u);
   EXPECT_EQ(rateLabel(), perSecond(20));
   EXPECT_TRUE(driver().hasText(L("BUTTON_DO_ACTION")));
-  EXPECT_FALSE(storyShowing());
+  EXPECT_FALSE(showing<StoryScene>());
 
   // 20 a second pays 2 every 0.1 s from now on.
   const unsigned long long spent = home()->getCurrentMoney();

@@ -15,15 +15,6 @@
 namespace home_testing {
 namespace {
 
-bool homeButtonsEnabled() {
-  for (engine::Menu* menu :
-       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory,
-        homeState.buttonOf, homeState.buttonSharePowerup, homeState.buttonMovie}) {
-    if (!menu->isEnabled()) return false;
-  }
-  return true;
-}
-
 using HomeDialogTest = HomeFixture;
 
 TEST_F(HomeDialogTest, DimLayerLeavesTheHeaderUndimmed) {

@@ -37,6 +37,15 @@ void HomeFixture::SetUp() {
   ValueManager::setLevel(1);
 }
 
+bool HomeFixture::homeButtonsEnabled() {
+  for (engine::Menu* menu :
+       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory,
+        homeState.buttonOf, homeState.buttonSharePowerup, homeState.buttonMovie}) {
+    if (!menu->isEnabled()) return false;
+  }
+  return true;
+}
+
 void HomeFixture::returningPlayer(unsigned long long stamina) {
   store().setBoolForKey("is_not_first_now_key", true);
   store().setBoolForKey("key_is_first_wake_setting_music", true);

@@ -38,6 +38,8 @@ class HomeFixture : public testing_support::GameFixture {
   std::vector<std::string> visiblePictures();
   bool showsPicture(const std::string& suffix);
   bool hasLabel(const std::string& text, float x, float y);
+  // The tabs and side buttons that menus and dialogs switch off are all on.
+  static bool homeButtonsEnabled();
 
   // What a dialog opener does: the dim layer, a body and its picture in the
   // slot, the home buttons off and the field's cleaning off.

@@ -6,6 +6,7 @@ import java.util.Map;
 import java.util.concurrent.Executors;
 import java.util.concurrent.ScheduledExecutorService;
 import java.util.concurrent.ScheduledFuture;
+import java.util.concurrent.ThreadFactory;
 import java.util.concurrent.TimeUnit;
 import org.lumvex.cpp.NativeSettings;
 import org.lumvex.cpp.PlatformLog;
@@ -22,13 +23,19 @@ public class LumvexMyActivity {
   static final long VIDEO_LOAD_MS = Long.getLong("zarnet.videoLoadMs", 2000);
   static final long VIDEO_PLAY_MS = Long.getLong("zarnet.videoPlayMs", 5000);
 
-  private static final ScheduledExecutorService timer =
-      Executors.newSingleThreadScheduledExecutor(
-          r -> {
-            Thread t = new Thread(r, "zarnet-platform");
-            t.setDaemon(true);
-            return t;
-          });
+  // Made on first use: a start that schedules nothing loads no executor classes.
+  private static final class Timer {
+    static final ScheduledExecutorService INSTANCE =
+        Executors.newSingleThreadScheduledExecutor(
+            new ThreadFactory() {
+              @Override
+              public Thread newThread(Runnable r) {
+                Thread t = new Thread(r, "zarnet-platform");
+                t.setDaemon(true);
+                return t;
+              }
+            });
+  }
   private static final Map<Integer, ScheduledFuture<?>> pending = new HashMap<>();
   private static boolean videoLoading;
   private static boolean videoPlaying;
@@ -42,7 +49,7 @@ public class LumvexMyActivity {
       if (previous != null) previous.cancel(false);
       pending.put(
           id,
-          timer.schedule(
+          Timer.INSTANCE.schedule(
               () -> {
                 synchronized (pending) {
                   pending.remove(id);
@@ -75,7 +82,7 @@ public class LumvexMyActivity {
       videoLoading = true;
     }
     PlatformLog.line("rewarded video: loading");
-    timer.schedule(
+    Timer.INSTANCE.schedule(
         () -> {
           synchronized (LumvexMyActivity.class) {
             videoLoading = false;
@@ -97,7 +104,7 @@ public class LumvexMyActivity {
       videoPlaying = true;
     }
     PlatformLog.line("rewarded video: playing");
-    timer.schedule(
+    Timer.INSTANCE.schedule(
         () -> {
           // The reward first: the game reads the loss of the video without a
           // reward as a video that went away.

@@ -1,0 +1,201 @@
+// SDL_mixer and libcurl are loaded when first used, not at program start:
+// together they pull in some sixty shared libraries that a headless run, a
+// run without sound or a run without a flag endpoint never needs. These are
+// the functions the engine calls, each forwarding to the library's own: a new
+// call to either library needs its one-line forward here.
+#define CURL_DISABLE_TYPECHECK
+#include <SDL_mixer.h>
+#include <curl/curl.h>
+#include <dlfcn.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+
+namespace {
+
+class LazyLibrary {
+ public:
+  explicit LazyLibrary(const char* soname) : soname_(soname) {}
+
+  void* symbol(const char* name) {
+    load();
+    void* found = dlsym(handle_, name);
+    if (!found) fail(name);
+    return found;
+  }
+  void load() {
+    std::call_once(once_, [this] {
+      handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
+      if (!handle_) fail(nullptr);
+    });
+  }
+
+ private:
+  // Before, a missing library stopped the program from starting at all.
+  [[noreturn]] void fail(const char* name) {
+    std::fprintf(stderr, "zarnet: cannot load %s%s%s: %s\n", soname_, name ? " " : "",
+                 name ? name : "", dlerror());
+    std::abort();
+  }
+  const char* soname_;
+  void* handle_ = nullptr;
+  std::once_flag once_;
+};
+
+LazyLibrary& mixer() {
+  static LazyLibrary library(ZARNET_MIXER_LIBRARY);
+  return library;
+}
+
+LazyLibrary& curlLibrary() {
+  static LazyLibrary library(ZARNET_CURL_LIBRARY);
+  return library;
+}
+
+template <typename Fn>
+Fn mixerFunction(const char* name) {
+  return reinterpret_cast<Fn>(mixer().symbol(name));
+}
+
+// curl_global_init is deferred until a transfer needs the library; the calls
+// made before are replayed then, so init and cleanup stay paired.
+struct CurlGlobal {
+  std::mutex mutex;
+  bool loaded = false;
+  long flags = CURL_GLOBAL_DEFAULT;
+  int pendingInits = 0;
+};
+
+CurlGlobal& curlGlobal() {
+  static CurlGlobal global;
+  return global;
+}
+
+using GlobalInit = CURLcode (*)(long);
+using GlobalCleanup = void (*)();
+
+template <typename Fn>
+Fn curlFunction(const char* name) {
+  CurlGlobal& global = curlGlobal();
+  {
+    std::lock_guard lock(global.mutex);
+    if (!global.loaded) {
+      auto init = reinterpret_cast<GlobalInit>(curlLibrary().symbol("curl_global_init"));
+      for (; global.pendingInits > 0; --global.pendingInits) init(global.flags);
+      global.loaded = true;
+    }
+  }
+  return reinterpret_cast<Fn>(curlLibrary().symbol(name));
+}
+
+}  // namespace
+
+#define ZARNET_MIXER_FORWARD(ret, name, params, args)               \
+  extern "C" ret name params {                                      \
+    static const auto real = mixerFunction<decltype(&name)>(#name); \
+    return real args;                                               \
+  }
+
+ZARNET_MIXER_FORWARD(int, Mix_Init, (int flags), (flags))
+ZARNET_MIXER_FORWARD(void, Mix_Quit, (), ())
+ZARNET_MIXER_FORWARD(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int size),
+                     (frequency, format, channels, size))
+ZARNET_MIXER_FORWARD(void, Mix_CloseAudio, (), ())
+ZARNET_MIXER_FORWARD(int, Mix_AllocateChannels, (int count), (count))
+ZARNET_MIXER_FORWARD(Mix_Chunk*, Mix_LoadWAV, (const char* file), (file))
+ZARNET_MIXER_FORWARD(Mix_Music*, Mix_LoadMUS, (const char* file), (file))
+ZARNET_MIXER_FORWARD(void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
+ZARNET_MIXER_FORWARD(void, Mix_FreeMusic, (Mix_Music * music), (music))
+ZARNET_MIXER_FORWARD(int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops),
+                     (channel, chunk, loops))
+ZARNET_MIXER_FORWARD(int, Mix_HaltChannel, (int channel), (channel))
+ZARNET_MIXER_FORWARD(int, Mix_Volume, (int channel, int volume), (channel, volume))
+ZARNET_MIXER_FORWARD(int, Mix_SetPanning, (int channel, Uint8 left, Uint8 right),
+                     (channel, left, right))
+ZARNET_MIXER_FORWARD(int, Mix_PlayMusic, (Mix_Music * music, int loops), (music, loops))
+ZARNET_MIXER_FORWARD(int, Mix_HaltMusic, (), ())
+ZARNET_MIXER_FORWARD(void, Mix_PauseMusic, (), ())
+ZARNET_MIXER_FORWARD(void, Mix_ResumeMusic, (), ())
+ZARNET_MIXER_FORWARD(int, Mix_PlayingMusic, (), ())
+ZARNET_MIXER_FORWARD(int, Mix_VolumeMusic, (int volume), (volume))
+
+#define ZARNET_CURL_FORWARD(ret, name, params, args)               \
+  extern "C" ret name params {                                     \
+    static const auto real = curlFunction<decltype(&name)>(#name); \
+    return real args;                                              \
+  }
+
+extern "C" CURLcode curl_global_init(long flags) {
+  CurlGlobal& global = curlGlobal();
+  std::unique_lock lock(global.mutex);
+  if (!global.loaded) {
+    global.flags = flags;
+    ++global.pendingInits;
+    return CURLE_OK;
+  }
+  lock.unlock();
+  static const auto real = reinterpret_cast<GlobalInit>(curlLibrary().symbol("curl_global_init"));
+  return real(flags);
+}
+
+extern "C" void curl_global_cleanup(void) {
+  CurlGlobal& global = curlGlobal();
+  std::unique_lock lock(global.mutex);
+  if (!global.loaded) {
+    if (global.pendingInits > 0) --global.pendingInits;
+    return;
+  }
+  lock.unlock();
+  static const auto real =
+      reinterpret_cast<GlobalCleanup>(curlLibrary().symbol("curl_global_cleanup"));
+  real();
+}
+
+ZARNET_CURL_FORWARD(CURL*, curl_easy_init, (void), ())
+ZARNET_CURL_FORWARD(CURLcode, curl_easy_perform, (CURL * curl), (curl))
+ZARNET_CURL_FORWARD(void, curl_easy_cleanup, (CURL * curl), (curl))
+ZARNET_CURL_FORWARD(const char*, curl_easy_strerror, (CURLcode code), (code))
+ZARNET_CURL_FORWARD(void, curl_free, (void* p), (p))
+ZARNET_CURL_FORWARD(curl_slist*, curl_slist_append, (curl_slist * list, const char* data),
+                    (list, data))
+ZARNET_CURL_FORWARD(void, curl_slist_free_all, (curl_slist * list), (list))
+ZARNET_CURL_FORWARD(CURLU*, curl_url, (void), ())
+ZARNET_CURL_FORWARD(void, curl_url_cleanup, (CURLU * handle), (handle))
+ZARNET_CURL_FORWARD(CURLUcode, curl_url_get,
+                    (CURLU * handle, CURLUPart what, char** part, unsigned int flags),
+                    (handle, what, part, flags))
+ZARNET_CURL_FORWARD(CURLUcode, curl_url_set,
+                    (CURLU * handle, CURLUPart what, const char* part, unsigned int flags),
+                    (handle, what, part, flags))
+
+// The value's type follows from the option's number, as libcurl reads it.
+extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
+  using Setopt = CURLcode (*)(CURL*, CURLoption, ...);
+  static const auto real = curlFunction<Setopt>("curl_easy_setopt");
+  va_list args;
+  va_start(args, option);
+  CURLcode rc;
+  if (option < CURLOPTTYPE_OBJECTPOINT) {
+    rc = real(curl, option, va_arg(args, long));
+  } else if (option < CURLOPTTYPE_OFF_T) {
+    rc = real(curl, option, va_arg(args, void*));  // data and function pointers alike
+  } else if (option < CURLOPTTYPE_BLOB) {
+    rc = real(curl, option, va_arg(args, curl_off_t));
+  } else {
+    rc = real(curl, option, va_arg(args, void*));
+  }
+  va_end(args);
+  return rc;
+}
+
+extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
+  using Getinfo = CURLcode (*)(CURL*, CURLINFO, ...);
+  static const auto real = curlFunction<Getinfo>("curl_easy_getinfo");
+  va_list args;
+  va_start(args, info);
+  void* out = va_arg(args, void*);
+  va_end(args);
+  return real(curl, info, out);
+}

@@ -1,0 +1,35 @@
+// Screen tours run once per device language, one per string-table folder: a
+// text the pack lacks in any language fails that language's run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "tests/support/game_fixture.h"
+
+namespace testing_support {
+
+// Every wait of a tour also looks at the labels on screen: a text that runs
+// past the edge of the canvas is cut, and fails the tour when it ends.
+class LanguageTour : public GameFixture, public testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  void wait(double seconds);
+
+ private:
+  std::set<std::string> cutTexts_;
+};
+
+// "zh-Hant-TW" -> "zhHantTW": test names allow no '-'.
+std::string languageTestName(const testing::TestParamInfo<const char*>& info);
+
+}  // namespace testing_support
+
+// Instantiates the TEST_Ps of a LanguageTour fixture for every language.
+#define ZARNET_TOUR_EVERY_LANGUAGE(fixture)                                                     \
+  INSTANTIATE_TEST_SUITE_P(Languages, fixture,                                                  \
+                           testing::Values("en", "es", "ko", "zh-Hant-TW", "zh-Hans-CN", "zh"), \
+                           ::testing_support::languageTestName)
