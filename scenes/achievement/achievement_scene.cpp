@@ -5,16 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
-#include "platform/audio_manager.h"
 #include "scenes/achievement/achievement_state.h"
-#include "scenes/home/home_scene.h"
+#include "scenes/home/home_return.h"
 #include "text/localized_string.h"
 
 AchievementState achievementState;
@@ -24,7 +22,6 @@ namespace {
 constexpr float kContentHeight = 4466;
 constexpr float kRowPitch = 86;
 constexpr engine::Color3B kPressedTint{180, 180, 180};
-constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
@@ -144,14 +141,7 @@ bool AchievementScene::init() {
                                         static_cast<int>(w) - 8, 10, 1)) {
     addChild(back);
   }
-  engine::Label* caption =
-      engine::Label::createWithSystemFont(L("BUTTON_BACK"), ValueManager::getSystemFont(), 11,
-                                          engine::Size(), engine::TextHAlignment::CENTER);
-  caption->setAnchorPoint(engine::Vec2(0.5f, 0));
-  caption->setPosition(w - 43, 13);
-  caption->setTextColor(engine::Color4B::WHITE);
-  caption->enableOutline(kBackCaptionOutline, 2);
-  addChild(caption);
+  addChild(home_return::createBackCaption());
   return true;
 }
 
@@ -170,14 +160,7 @@ void AchievementScene::onKeyReleased(engine::KeyCode key, engine::Event* event) 
 
 void AchievementScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  AudioManager::playSE("se/cancel.mp3");
-  getEventDispatcher()->removeAllEventListeners();
-  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
-                                        engine::Scene* home = HomeScene::createScene();
-                                        auto& director = engine::Director::getInstance();
-                                        director.purgeCachedData();
-                                        director.replaceScene(home, 0.4f);
-                                      })}));
+  home_return::leaveForNewHome(this);
 }
 
 engine::Menu* AchievementScene::createButton(char const* normal, char const* selected, int anchorX,

@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
-#include "platform/audio_manager.h"
-#include "scenes/home/home_scene.h"
+#include "scenes/home/home_return.h"
 #include "text/localized_string.h"
 
 engine::Menu* buttonCoverMusic = nullptr;
@@ -21,7 +19,6 @@ engine::Menu* buttonCoverMusic = nullptr;
 namespace {
 
 constexpr float kContentHeight = 1732;
-constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
 constexpr std::string_view kMoneyTimerKey = "plusCurrentMoney";
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
@@ -165,14 +162,7 @@ void HistoryScene::createView() {
                                         static_cast<int>(w) - 8, 10, 2)) {
     addChild(back);
   }
-  engine::Label* caption =
-      engine::Label::createWithSystemFont(L("BUTTON_BACK"), ValueManager::getSystemFont(), 11,
-                                          engine::Size(), engine::TextHAlignment::CENTER);
-  caption->setAnchorPoint(engine::Vec2(0.5f, 0));
-  caption->setPosition(w - 43, 13);
-  caption->setTextColor(engine::Color4B::WHITE);
-  caption->enableOutline(kBackCaptionOutline, 2);
-  addChild(caption);
+  addChild(home_return::createBackCaption());
 }
 
 void HistoryScene::setCurrentMoneyLabel(engine::Label* label) {
@@ -208,8 +198,9 @@ void HistoryScene::plusCurrentMoney(float dt) {
 }
 
 void HistoryScene::saveMoneyCount() {
-  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
-  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+  // Every tick has saved what it paid, and the store may hold more (the
+  // credit of a return not yet ticked): take it rather than write over it.
+  setValue();
 }
 
 void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
@@ -219,12 +210,5 @@ void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HistoryScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  AudioManager::playSE("se/cancel.mp3");
-  getEventDispatcher()->removeAllEventListeners();
-  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
-                                        engine::Scene* home = HomeScene::createScene();
-                                        auto& director = engine::Director::getInstance();
-                                        director.purgeCachedData();
-                                        director.replaceScene(home, 0.4f);
-                                      })}));
+  home_return::leaveForNewHome(this);
 }

@@ -74,13 +74,6 @@ class AchievementFixture : public testing_support::GameFixture {
     driver().stepFrames(1);
   }
 
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
-
   static std::string L(char const* key) { return LocalizedString(key, ""); }
 };
 

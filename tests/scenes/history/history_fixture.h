@@ -82,19 +82,6 @@ class HistoryFixture : public testing_support::GameFixture {
     driver().stepFrames(1);
   }
 
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
-  static std::string picture(engine::Node* node) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->path();
-    const auto at = path.find("image/hd/");
-    return at == std::string::npos ? path : path.substr(at + 9);
-  }
   std::vector<std::string> effects() {
     std::vector<std::string> played = effectsPlayed();
     for (auto& effect : played) effect = effect.substr(effect.find("se/"));

@@ -96,7 +96,7 @@ TEST_F(HistoryScreenTest, ChapterButtonsFollowOwnershipAndTheAllAchievementsFlag
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     engine::MenuItemSprite* item = itemOf(chapterButton(c.id));
-    EXPECT_EQ(picture(item->getNormalImage()), c.picture);
+    EXPECT_EQ(picturePath(item->getNormalImage()), c.picture);
     EXPECT_EQ(item->getSelectedImage()->getColor(), (engine::Color3B{180, 180, 180}));
     EXPECT_EQ(chapterTitle(c.id), c.title);
     EXPECT_EQ(item->isEnabled(), c.enabled);
@@ -116,7 +116,7 @@ TEST_F(HistoryScreenTest, ChapterButtonsFollowOwnershipAndTheAllAchievementsFlag
   ASSERT_TRUE(store().getBoolForKey("is_get_all_achievement_key"));
   openHistory();
   engine::MenuItemSprite* extra = itemOf(chapterButton(15));
-  EXPECT_EQ(picture(extra->getNormalImage()), "history/button_story_15_act.png");
+  EXPECT_EQ(picturePath(extra->getNormalImage()), "history/button_story_15_act.png");
   EXPECT_EQ(chapterTitle(15), L("story_title_15"));
   EXPECT_TRUE(extra->isEnabled());
 }
@@ -151,7 +151,7 @@ TEST_F(HistoryScreenTest, SoundButtonPausesAndResumesTheMusicAndSilencesTheNextH
   engine::Menu* cover = nullptr;
   for (engine::Node* node : list()->getContainer()->getChildren()) {
     auto* menu = dynamic_cast<engine::Menu*>(node);
-    if (menu && picture(itemOf(menu)->getNormalImage()) == "history/button_sound_on.png") {
+    if (menu && picturePath(itemOf(menu)->getNormalImage()) == "history/button_sound_on.png") {
       cover = menu;
     }
   }
