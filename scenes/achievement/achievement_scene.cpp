@@ -5,16 +5,14 @@
 #include <functional>
 #include <string>
 
-#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
-#include "platform/audio_manager.h"
 #include "scenes/achievement/achievement_state.h"
-#include "scenes/home/home_scene.h"
+#include "scenes/home/tab_screen.h"
 #include "text/localized_string.h"
 
 AchievementState achievementState;
@@ -24,7 +22,6 @@ namespace {
 constexpr float kContentHeight = 4466;
 constexpr float kRowPitch = 86;
 constexpr engine::Color3B kPressedTint{180, 180, 180};
-constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
@@ -79,29 +76,16 @@ engine::Scene* AchievementScene::createScene() {
 
 bool AchievementScene::init() {
   if (!engine::Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  const float w = win.width, h = win.height;
+  const float w = engine::Director::getInstance().getVisibleSize().width;
   const int right = static_cast<int>(w) - 20;
 
   GoogleAnalyticsTracker::sendScreen("AchievementScene");
   achievementState = AchievementState{};
   setKeyboardListener();
 
-  engine::Sprite* bg = pictureOrEmpty("common/bg.png");
-  bg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  bg->setPosition(w / 2, h / 2);
-  addChild(bg);
-
-  engine::ScrollView* list = engine::ScrollView::create(win);
+  tab_screen::addBackground(this);
+  engine::ScrollView* list = tab_screen::addList(this, this, kContentHeight);
   achievementState.scrollView = list;
-  addChild(list);
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setContentSize(engine::Size(w, kContentHeight));
-  list->setViewSize(engine::Size(w, h));
-  list->setBounceable(true);
-  list->setDelegate(this);
-  list->setContentOffset(engine::Vec2(0, -(kContentHeight - h)), false);
 
   if (engine::Menu* plate =
           createButton("common/label.png", "common/label.png", 0, 1, 0, kContentHeight, 0)) {
@@ -144,24 +128,11 @@ bool AchievementScene::init() {
                                         static_cast<int>(w) - 8, 10, 1)) {
     addChild(back);
   }
-  engine::Label* caption =
-      engine::Label::createWithSystemFont(L("BUTTON_BACK"), ValueManager::getSystemFont(), 11,
-                                          engine::Size(), engine::TextHAlignment::CENTER);
-  caption->setAnchorPoint(engine::Vec2(0.5f, 0));
-  caption->setPosition(w - 43, 13);
-  caption->setTextColor(engine::Color4B::WHITE);
-  caption->enableOutline(kBackCaptionOutline, 2);
-  addChild(caption);
+  addChild(tab_screen::createBackCaption());
   return true;
 }
 
-void AchievementScene::setKeyboardListener() {
-  auto* listener = engine::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
+void AchievementScene::setKeyboardListener() { tab_screen::listenForKeys(this); }
 
 void AchievementScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   (void)event;
@@ -170,14 +141,7 @@ void AchievementScene::onKeyReleased(engine::KeyCode key, engine::Event* event) 
 
 void AchievementScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  AudioManager::playSE("se/cancel.mp3");
-  getEventDispatcher()->removeAllEventListeners();
-  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
-                                        engine::Scene* home = HomeScene::createScene();
-                                        auto& director = engine::Director::getInstance();
-                                        director.purgeCachedData();
-                                        director.replaceScene(home, 0.4f);
-                                      })}));
+  tab_screen::leaveForNewHome(this);
 }
 
 engine::Menu* AchievementScene::createButton(char const* normal, char const* selected, int anchorX,

@@ -5,15 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "engine/actions.h"
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
-#include "platform/audio_manager.h"
-#include "scenes/home/home_scene.h"
+#include "scenes/home/tab_screen.h"
 #include "text/localized_string.h"
 
 engine::Menu* buttonCoverMusic = nullptr;
@@ -21,7 +19,6 @@ engine::Menu* buttonCoverMusic = nullptr;
 namespace {
 
 constexpr float kContentHeight = 1732;
-constexpr engine::Color4B kBackCaptionOutline{81, 81, 81, 0};
 constexpr std::string_view kMoneyTimerKey = "plusCurrentMoney";
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
@@ -72,36 +69,14 @@ void HistoryScene::setValue() {
   setCurrentMoney(ValueManager::getValueULongLong("current_money_key"));
 }
 
-void HistoryScene::setKeyboardListener() {
-  auto* listener = engine::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
+void HistoryScene::setKeyboardListener() { tab_screen::listenForKeys(this); }
 
-void HistoryScene::createBackground() {
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  engine::Sprite* bg = engine::Sprite::create("common/bg.png");
-  if (!bg) bg = engine::Sprite::create();
-  bg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  bg->setPosition(win.width / 2, win.height / 2);
-  addChild(bg);
-}
+void HistoryScene::createBackground() { tab_screen::addBackground(this); }
 
 void HistoryScene::createView() {
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  const float w = win.width, h = win.height;
+  const float w = engine::Director::getInstance().getVisibleSize().width;
 
-  engine::ScrollView* list = engine::ScrollView::create(win);
-  addChild(list);
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setContentSize(engine::Size(w, kContentHeight));
-  list->setViewSize(engine::Size(w, h));
-  list->setBounceable(true);
-  list->setDelegate(this);
-  list->setContentOffset(engine::Vec2(0, -(kContentHeight - h)), false);
+  engine::ScrollView* list = tab_screen::addList(this, this, kContentHeight);
 
   auto addPlate = [list](float top) {
     if (engine::Sprite* plate = engine::Sprite::create("common/label.png")) {
@@ -165,14 +140,7 @@ void HistoryScene::createView() {
                                         static_cast<int>(w) - 8, 10, 2)) {
     addChild(back);
   }
-  engine::Label* caption =
-      engine::Label::createWithSystemFont(L("BUTTON_BACK"), ValueManager::getSystemFont(), 11,
-                                          engine::Size(), engine::TextHAlignment::CENTER);
-  caption->setAnchorPoint(engine::Vec2(0.5f, 0));
-  caption->setPosition(w - 43, 13);
-  caption->setTextColor(engine::Color4B::WHITE);
-  caption->enableOutline(kBackCaptionOutline, 2);
-  addChild(caption);
+  addChild(tab_screen::createBackCaption());
 }
 
 void HistoryScene::setCurrentMoneyLabel(engine::Label* label) {
@@ -208,8 +176,9 @@ void HistoryScene::plusCurrentMoney(float dt) {
 }
 
 void HistoryScene::saveMoneyCount() {
-  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
-  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+  // Every tick has saved what it paid, and the store may hold more (the
+  // credit of a return not yet ticked): take it rather than write over it.
+  setValue();
 }
 
 void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
@@ -219,12 +188,5 @@ void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HistoryScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  AudioManager::playSE("se/cancel.mp3");
-  getEventDispatcher()->removeAllEventListeners();
-  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
-                                        engine::Scene* home = HomeScene::createScene();
-                                        auto& director = engine::Director::getInstance();
-                                        director.purgeCachedData();
-                                        director.replaceScene(home, 0.4f);
-                                      })}));
+  tab_screen::leaveForNewHome(this);
 }

@@ -42,7 +42,8 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
 
   // One money tick; the interval and the amount follow the income.
   void plusCurrentMoney(float dt);
-  // Writes the money this screen holds to the store (entering the background).
+  // Entering the background. The ticks keep the store current, so this only
+  // brings the screen's copy level with it and never writes an older value.
   void saveMoneyCount();
 
   // Widget factories; none adds what it builds.

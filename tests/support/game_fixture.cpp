@@ -4,6 +4,7 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/sprite.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
@@ -58,6 +59,14 @@ std::vector<std::string> GameFixture::effectsPlayed() {
 void GameFixture::runScene(engine::Scene* scene) {
   engine::Director::getInstance().runWithScene(scene);
   driver_->stepFrames(1);
+}
+
+std::string GameFixture::picturePath(engine::Node* node) {
+  auto* sprite = dynamic_cast<engine::Sprite*>(node);
+  if (!sprite || !sprite->getTexture()) return "";
+  const std::string& path = sprite->getTexture()->path();
+  const auto at = path.find("image/hd/");
+  return at == std::string::npos ? path : path.substr(at + 9);
 }
 
 void GameFixture::expectNothingMissing() {

@@ -16,7 +16,7 @@
 #include "tests/support/temp_dir.h"
 
 namespace engine {
-class Scene;
+class Node;
 }
 
 namespace testing_support {
@@ -51,6 +51,8 @@ class GameFixture : public ::testing::Test {
   }
   // Fails for every file and string key the game asked for and the pack lacks.
   static void expectNothingMissing();
+  // The picture a sprite shows, as an asset path ("history/x.png"); "" for none.
+  static std::string picturePath(engine::Node* node);
 
  private:
   TempDir dir_;

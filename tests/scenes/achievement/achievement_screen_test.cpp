@@ -41,13 +41,6 @@ class AchievementScreenTest : public AchievementFixture {
     }
     return nullptr;
   }
-  static std::string picture(engine::Node* node) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->path();
-    const auto at = path.find("image/hd/");
-    return at == std::string::npos ? path : path.substr(at + 9);
-  }
   std::string caption(int id) {
     engine::MenuItemSprite* item = rowButton(id);
     if (!item) return "<no button>";
@@ -91,13 +84,15 @@ TEST_F(AchievementScreenTest, RowsShowLockedUnlockedClearedAndClaimedForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(rowName(c.id), c.name);
-    EXPECT_EQ(picture(achievementState.listBackground[c.id - 1]), c.background);
+    EXPECT_EQ(picturePath(achievementState.listBackground[c.id - 1]), c.background);
     engine::MenuItemSprite* item = rowButton(c.id);
-    EXPECT_EQ(item ? picture(item->getNormalImage()) : "", c.button);
+    EXPECT_EQ(item ? picturePath(item->getNormalImage()) : "", c.button);
     EXPECT_EQ(caption(c.id), c.caption);
     engine::Sprite* mark = achievementState.clearedAchievementButton[c.id - 1];
     EXPECT_EQ(mark != nullptr, c.hasMark);
-    if (mark) EXPECT_FALSE(mark->isVisible());
+    if (mark) {
+      EXPECT_FALSE(mark->isVisible());
+    }
   }
   // Four cleared in all, whatever their lock.
   EXPECT_TRUE(driver().hasText("4/50"));

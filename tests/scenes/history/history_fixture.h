@@ -14,6 +14,7 @@
 #include "game/value_manager.h"
 #include "scenes/history/history_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/saved_progress.h"
 #include "text/localized_string.h"
 
 namespace history_testing {
@@ -27,14 +28,7 @@ class HistoryFixture : public testing_support::GameFixture {
 
   void SetUp() override {
     GameFixture::SetUp();
-    store().setBoolForKey("key_setting_is_play_music", true);
-    store().setBoolForKey("key_is_first_wake_setting_music", true);
-    store().setBoolForKey("is_not_first_now_key", true);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 0);
-      VM::setActionRank(id, 1);
-    }
-    VM::setLevel(1);
+    testing_support::returningPlayer();
   }
 
   HistoryScene* openHistory() {
@@ -82,19 +76,6 @@ class HistoryFixture : public testing_support::GameFixture {
     driver().stepFrames(1);
   }
 
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
-  static std::string picture(engine::Node* node) {
-    auto* sprite = dynamic_cast<engine::Sprite*>(node);
-    if (!sprite || !sprite->getTexture()) return "";
-    const std::string& path = sprite->getTexture()->path();
-    const auto at = path.find("image/hd/");
-    return at == std::string::npos ? path : path.substr(at + 9);
-  }
   std::vector<std::string> effects() {
     std::vector<std::string> played = effectsPlayed();
     for (auto& effect : played) effect = effect.substr(effect.find("se/"));

@@ -52,6 +52,15 @@ TEST_F(HistoryLifecycleTest, BackgroundSavesTheShownMoneyAndTheTimeAwayIsCredite
   driver().stepFrames(3);  // one tick
   EXPECT_EQ(screen->getTotalMoney(), total + 100 * 40 + 2);
   EXPECT_EQ(screen->getTotalMoneyLabel()->getString(), yen(total + 100 * 40 + 2));
+
+  // Back out again before the next tick: the credit must survive the save.
+  driver().enterBackground();
+  const unsigned long long current = stored("current_money_key");
+  driver().moveWallClock(100);
+  driver().enterForeground();
+  driver().enterBackground();
+  EXPECT_EQ(stored("current_money_key"), current + 100 * 40);
+  EXPECT_EQ(stored("total_money_key"), total + 100 * 40 + 2 + 100 * 40);
 }
 
 }  // namespace

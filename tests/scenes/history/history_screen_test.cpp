@@ -22,22 +22,6 @@ class HistoryScreenTest : public HistoryFixture {
     }
     return false;
   }
-  void clearAllAchievements() {
-    VM::setValueULongLong("tap_count_key", 10000);
-    VM::setLevel(50000);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 100);
-      VM::setActionRank(id, 4);
-    }
-    for (const char* flag :
-         {"engaged_play_spot_3_key", "engaged_play_spot_13_key", "escaped_play_spot_4_key",
-          "escaped_play_spot_8_key", "escaped_play_spot_10_key"}) {
-      store().setBoolForKey(flag, true);
-    }
-    for (int spot = 1; spot <= VM::kPlaySpotCount; ++spot) {
-      store().setBoolForKey(VM::keyWithId("is_went_play_spot_key_", spot).c_str(), true);
-    }
-  }
   std::string chapterTitle(int id) {
     for (engine::Node* child : itemOf(chapterButton(id))->getChildren()) {
       if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
@@ -96,7 +80,7 @@ TEST_F(HistoryScreenTest, ChapterButtonsFollowOwnershipAndTheAllAchievementsFlag
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     engine::MenuItemSprite* item = itemOf(chapterButton(c.id));
-    EXPECT_EQ(picture(item->getNormalImage()), c.picture);
+    EXPECT_EQ(picturePath(item->getNormalImage()), c.picture);
     EXPECT_EQ(item->getSelectedImage()->getColor(), (engine::Color3B{180, 180, 180}));
     EXPECT_EQ(chapterTitle(c.id), c.title);
     EXPECT_EQ(item->isEnabled(), c.enabled);
@@ -111,12 +95,12 @@ TEST_F(HistoryScreenTest, ChapterButtonsFollowOwnershipAndTheAllAchievementsFlag
 
   // Every achievement cleared: the achievement screen sets the flag and the
   // next history screen opens 15.
-  clearAllAchievements();
+  testing_support::clearEveryAchievement();
   runScene(AchievementScene::createScene());
   ASSERT_TRUE(store().getBoolForKey("is_get_all_achievement_key"));
   openHistory();
   engine::MenuItemSprite* extra = itemOf(chapterButton(15));
-  EXPECT_EQ(picture(extra->getNormalImage()), "history/button_story_15_act.png");
+  EXPECT_EQ(picturePath(extra->getNormalImage()), "history/button_story_15_act.png");
   EXPECT_EQ(chapterTitle(15), L("story_title_15"));
   EXPECT_TRUE(extra->isEnabled());
 }
@@ -151,7 +135,7 @@ TEST_F(HistoryScreenTest, SoundButtonPausesAndResumesTheMusicAndSilencesTheNextH
   engine::Menu* cover = nullptr;
   for (engine::Node* node : list()->getContainer()->getChildren()) {
     auto* menu = dynamic_cast<engine::Menu*>(node);
-    if (menu && picture(itemOf(menu)->getNormalImage()) == "history/button_sound_on.png") {
+    if (menu && picturePath(itemOf(menu)->getNormalImage()) == "history/button_sound_on.png") {
       cover = menu;
     }
   }
