@@ -46,7 +46,8 @@ double median(std::vector<double> v) {
 
 int measureScreen(const bench::Screen& screen, int defaultBatch) {
   const int batchFrames = screen.batchFrames > 0 ? screen.batchFrames : defaultBatch;
-  const int settle = screen.batchFrames > 0 ? 30 : 180;
+  // Long enough for the pools to have the blocks of a walk cycle or two.
+  const int settle = screen.batchFrames > 0 ? 30 : 1200;
   bench::Game game(bench::playingSave());
   screen.enter(game);
   int frame = 0;

@@ -92,13 +92,20 @@ void fillLikeAGame(engine::Settings& store) {
     store.setIntegerForKey(("other_key_" + std::to_string(i)).c_str(), i);
 }
 
-void BM_SettingsOpenRealSave(benchmark::State& state) {
-  TempFolder dir;
+// Writes such a save, closed, in dir; its path.
+std::string writeRealSave(const TempFolder& dir) {
   auto& store = engine::Settings::getInstance();
   const std::string path = (dir.path / "save.db").string();
   store.open(path);
   fillLikeAGame(store);
   store.close();
+  return path;
+}
+
+void BM_SettingsOpenRealSave(benchmark::State& state) {
+  TempFolder dir;
+  auto& store = engine::Settings::getInstance();
+  const std::string path = writeRealSave(dir);
   timeEach(state, [&] {
     store.open(path);
     store.close();
@@ -108,11 +115,7 @@ void BM_SettingsOpenRealSave(benchmark::State& state) {
 // The full integrity and schema check alone, as open() runs it first.
 void BM_SettingsIntegrityCheck(benchmark::State& state) {
   TempFolder dir;
-  auto& store = engine::Settings::getInstance();
-  const std::string path = (dir.path / "save.db").string();
-  store.open(path);
-  fillLikeAGame(store);
-  store.close();
+  const std::string path = writeRealSave(dir);
   std::string why;
   timeEach(state, [&] { benchmark::DoNotOptimize(engine::settings_file::check(path, why)); });
 }

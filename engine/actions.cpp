@@ -19,8 +19,10 @@ T* autoreleased(T* action) {
   return action;
 }
 
-std::vector<FiniteTimeAction*> nonNull(std::initializer_list<FiniteTimeAction*> list) {
-  std::vector<FiniteTimeAction*> out;
+template <typename List>
+ActionList nonNull(const List& list) {
+  ActionList out;
+  out.reserve(list.size());
   for (FiniteTimeAction* a : list) {
     if (a) out.push_back(a);
   }
@@ -96,28 +98,24 @@ Sequence* Sequence::create(std::initializer_list<FiniteTimeAction*> steps) {
 }
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& steps) {
-  std::vector<FiniteTimeAction*> list;
-  for (FiniteTimeAction* a : steps) {
-    if (a) list.push_back(a);
-  }
-  return autoreleased(new Sequence(list));
+  return autoreleased(new Sequence(nonNull(steps)));
 }
 
 namespace {
-float totalDuration(const std::vector<FiniteTimeAction*>& steps) {
+float totalDuration(const ActionList& steps) {
   float sum = 0.f;
   for (FiniteTimeAction* a : steps) sum += a->getDuration();
   return sum;
 }
-float longestDuration(const std::vector<FiniteTimeAction*>& actions) {
+float longestDuration(const ActionList& actions) {
   float longest = 0.f;
   for (FiniteTimeAction* a : actions) longest = std::max(longest, a->getDuration());
   return longest;
 }
 }  // namespace
 
-Sequence::Sequence(const std::vector<FiniteTimeAction*>& steps)
-    : FiniteTimeAction(totalDuration(steps)), steps_(steps) {
+Sequence::Sequence(ActionList steps)
+    : FiniteTimeAction(totalDuration(steps)), steps_(std::move(steps)) {
   for (FiniteTimeAction* a : steps_) a->retain();
 }
 
@@ -164,8 +162,8 @@ Spawn* Spawn::create(std::initializer_list<FiniteTimeAction*> actions) {
   return autoreleased(new Spawn(nonNull(actions)));
 }
 
-Spawn::Spawn(const std::vector<FiniteTimeAction*>& actions)
-    : FiniteTimeAction(longestDuration(actions)), actions_(actions) {
+Spawn::Spawn(ActionList actions)
+    : FiniteTimeAction(longestDuration(actions)), actions_(std::move(actions)) {
   for (FiniteTimeAction* a : actions_) a->retain();
 }
 
@@ -319,6 +317,10 @@ void RepeatForever::stop() {
 
 // --- ActionManager ---------------------------------------------------------------------
 
+namespace {
+constexpr std::size_t kSpareEntries = 64;
+}  // namespace
+
 struct ActionManager::Entry {
   Node* target = nullptr;    // weak: the node removes its actions when destroyed
   Action* action = nullptr;  // retained
@@ -337,7 +339,14 @@ void ActionManager::addAction(Action* action, Node* target) {
     if (!e->dead && e->action == action) return;  // already running
   }
   action->retain();
-  Entry* e = new Entry();
+  Entry* e = nullptr;
+  if (spare_.empty()) {
+    e = new Entry();
+  } else {
+    e = spare_.back();
+    spare_.pop_back();
+    *e = Entry();
+  }
   e->target = target;
   e->action = action;
   e->armedFrame = Director::getInstance().getTotalFrames();
@@ -371,7 +380,11 @@ void ActionManager::compact() {
     ticking_ = true;
     for (Entry* e : sweep_) {
       e->action->release();
-      delete e;
+      if (spare_.size() < kSpareEntries) {
+        spare_.push_back(e);
+      } else {
+        delete e;
+      }
     }
     sweep_.clear();
     ticking_ = false;

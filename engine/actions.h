@@ -11,6 +11,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "engine/pool.h"
 #include "engine/ref.h"
 #include "engine/types.h"
 
@@ -18,7 +19,8 @@ namespace engine {
 
 class Node;
 
-class Action : public Ref {
+// Actions come from the pool: screens run new ones every few seconds.
+class Action : public Ref, public Pooled {
  public:
   virtual void startWithTarget(Node* target);
   virtual void step(float dt) = 0;
@@ -35,6 +37,9 @@ class Action : public Ref {
  private:
   int tag_ = -1;
 };
+
+class FiniteTimeAction;
+using ActionList = std::vector<FiniteTimeAction*, PoolAllocator<FiniteTimeAction*>>;
 
 class FiniteTimeAction : public Action {
  public:
@@ -86,9 +91,9 @@ class Sequence : public FiniteTimeAction {
   void stop() override;
 
  private:
-  explicit Sequence(const std::vector<FiniteTimeAction*>& steps);
+  explicit Sequence(ActionList steps);
   ~Sequence() override;
-  std::vector<FiniteTimeAction*> steps_;  // retained
+  ActionList steps_;  // retained
   std::size_t current_ = 0;
   double boundary_ = 0.0;  // sum of the durations of the finished steps
 };
@@ -104,9 +109,9 @@ class Spawn : public FiniteTimeAction {
   void stop() override;
 
  private:
-  explicit Spawn(const std::vector<FiniteTimeAction*>& actions);
+  explicit Spawn(ActionList actions);
   ~Spawn() override;
-  std::vector<FiniteTimeAction*> actions_;  // retained
+  ActionList actions_;  // retained
 };
 
 class MoveTo : public FiniteTimeAction {
@@ -255,6 +260,7 @@ class ActionManager {
   void compact();
   std::vector<Entry*> entries_;
   std::vector<Entry*> sweep_;  // reused, so finishing actions allocates nothing
+  std::vector<Entry*> spare_;  // finished entries kept for the next actions
   bool ticking_ = false;
   bool dirty_ = false;
 };

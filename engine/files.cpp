@@ -66,17 +66,21 @@ std::string FileUtils::fullPathForFilename(const std::string& name) const {
   return resolvedPath(name);
 }
 
-const std::string& FileUtils::resolvedPath(const std::string& name) const {
+const std::string& FileUtils::resolvedPath(std::string_view name) const {
   const std::string& path = resolve(name);
-  if (path.empty() && !name.empty() && missed_.find(name) == missed_.end()) missed_.insert(name);
+  if (path.empty() && !name.empty()) missed_.emplace(name);
   return path;
 }
 
-const std::string& FileUtils::resolve(const std::string& name) const {
+const std::string& FileUtils::resolve(std::string_view name) const {
   static const std::string kNone;
   if (name.empty()) return kNone;
-  auto found = lookups_.find(std::string_view(name));
-  if (found == lookups_.end()) found = lookups_.emplace(name, search(name)).first;
+  auto found = lookups_.find(name);
+  if (found == lookups_.end()) {
+    std::string key(name);
+    std::string path = search(key);
+    found = lookups_.emplace(std::move(key), std::move(path)).first;
+  }
   return found->second;
 }
 

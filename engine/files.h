@@ -28,7 +28,7 @@ class FileUtils {
   std::string fullPathForFilename(const std::string& name) const;
   // The same without a copy; valid until the search paths, the root or the
   // lookup memory change.
-  const std::string& resolvedPath(const std::string& name) const;
+  const std::string& resolvedPath(std::string_view name) const;
   bool isFileExist(const std::string& name) const;               // a probe: not recorded as missed
   std::string getStringFromFile(const std::string& name) const;  // "" if absent
 
@@ -49,8 +49,8 @@ class FileUtils {
     using is_transparent = void;
     std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
   };
-  const std::string& resolve(const std::string& name) const;  // "" when absent; records nothing
-  std::string search(const std::string& name) const;          // touches the disk
+  const std::string& resolve(std::string_view name) const;  // "" when absent; records nothing
+  std::string search(const std::string& name) const;        // touches the disk
   std::string root_;
   std::vector<std::string> paths_;
   mutable std::set<std::string> missed_;

@@ -1,9 +1,11 @@
-// SDL_mixer and libcurl are loaded when first used, not at program start:
-// together they pull in some sixty shared libraries that a headless run, a
-// run without sound or a run without a flag endpoint never needs. These are
+// SDL_mixer, libcurl and SDL_image are loaded when first used, not at program
+// start: together they pull in some seventy shared libraries that a headless
+// run, a run without sound, a run without a flag endpoint or a start that
+// has not drawn a picture yet never needs. These are
 // the functions the engine calls, each forwarding to the library's own: a new
 // call to either library needs its one-line forward here.
 #define CURL_DISABLE_TYPECHECK
+#include <SDL_image.h>
 #include <SDL_mixer.h>
 #include <curl/curl.h>
 #include <dlfcn.h>
@@ -54,9 +56,19 @@ LazyLibrary& curlLibrary() {
   return library;
 }
 
+LazyLibrary& image() {
+  static LazyLibrary library(ZARNET_IMAGE_LIBRARY);
+  return library;
+}
+
 template <typename Fn>
 Fn mixerFunction(const char* name) {
   return reinterpret_cast<Fn>(mixer().symbol(name));
+}
+
+template <typename Fn>
+Fn imageFunction(const char* name) {
+  return reinterpret_cast<Fn>(image().symbol(name));
 }
 
 // curl_global_init is deferred until a transfer needs the library; the calls
@@ -120,6 +132,15 @@ ZARNET_MIXER_FORWARD(void, Mix_PauseMusic, (), ())
 ZARNET_MIXER_FORWARD(void, Mix_ResumeMusic, (), ())
 ZARNET_MIXER_FORWARD(int, Mix_PlayingMusic, (), ())
 ZARNET_MIXER_FORWARD(int, Mix_VolumeMusic, (int volume), (volume))
+
+#define ZARNET_IMAGE_FORWARD(ret, name, params, args)               \
+  extern "C" ret name params {                                      \
+    static const auto real = imageFunction<decltype(&name)>(#name); \
+    return real args;                                               \
+  }
+
+ZARNET_IMAGE_FORWARD(SDL_Surface*, IMG_Load, (const char* file), (file))
+ZARNET_IMAGE_FORWARD(int, IMG_SavePNG, (SDL_Surface * surface, const char* file), (surface, file))
 
 #define ZARNET_CURL_FORWARD(ret, name, params, args)               \
   extern "C" ret name params {                                     \

@@ -245,6 +245,10 @@ void Node::schedule(const std::function<void(float)>& callback, float interval,
   Director::getInstance().getScheduler().schedule(this, callback, interval, key, false);
 }
 
+bool Node::rearm(float interval, std::string_view key) {
+  return Director::getInstance().getScheduler().rearm(this, interval, key);
+}
+
 void Node::scheduleOnce(const std::function<void(float)>& callback, float delay,
                         std::string_view key) {
   Director::getInstance().getScheduler().schedule(this, callback, delay, key, true);

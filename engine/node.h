@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "engine/ref.h"
@@ -104,6 +106,13 @@ class Node : public Ref {
   // interval; the time since its last firing runs on. See scheduler.h.
   // Re-arming every frame is cheap: no string is made or compared.
   void schedule(const std::function<void(float)>& callback, float interval, std::string_view key);
+  // The same for a lambda: re-arming an armed key builds no std::function.
+  template <typename F, typename = std::enable_if_t<
+                            !std::is_same_v<std::decay_t<F>, std::function<void(float)>>>>
+  void schedule(F&& callback, float interval, std::string_view key) {
+    if (scheduledCount_ > 0 && rearm(interval, key)) return;
+    schedule(std::function<void(float)>(std::forward<F>(callback)), interval, key);
+  }
   // Runs callback once after delay seconds.
   void scheduleOnce(const std::function<void(float)>& callback, float delay, std::string_view key);
   void unschedule(std::string_view key);
@@ -164,6 +173,7 @@ class Node : public Ref {
   // Registrations elsewhere, so destruction only searches when there is something.
   std::uint32_t actionCount_ = 0;
   std::uint32_t scheduledCount_ = 0;
+  bool rearm(float interval, std::string_view key);  // false: not armed
   bool hasListeners_ = false;
   // Touch order scratch of the event dispatcher (valid while touchStamp_ matches).
   std::uint64_t touchStamp_ = 0;

@@ -126,6 +126,13 @@ void Scheduler::schedule(Node* target, const std::function<void(float)>& callbac
   ++target->scheduledCount_;
 }
 
+bool Scheduler::rearm(Node* target, float interval, std::string_view key) {
+  Timer* t = impl_->find(target, key);
+  if (!t) return false;
+  t->interval = interval;  // the counted time runs on
+  return true;
+}
+
 void Scheduler::unschedule(Node* target, std::string_view key) {
   if (Timer* t = impl_->find(target, key)) {
     impl_->kill(t);

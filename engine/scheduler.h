@@ -27,6 +27,8 @@ class Scheduler {
   void schedule(Node* target, const std::function<void(float)>& callback, float interval,
                 std::string_view key, bool once = false);
   void unschedule(Node* target, std::string_view key);
+  // Changes the interval of an armed key; false when the key is not armed.
+  bool rearm(Node* target, float interval, std::string_view key);
   void unscheduleAllForTarget(Node* target);     // timers and update
   void unscheduleTimersForTarget(Node* target);  // timers only
   bool isScheduled(const Node* target, std::string_view key) const;

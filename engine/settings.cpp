@@ -196,14 +196,14 @@ struct Settings::Impl {
       if (problemOf(rc) == Problem::DISK_ERROR) conn.close();
       return false;
     }
-    report(Problem::NONE, "");
     return true;
   }
 
   void commitAll() {
-    if (!commit(dirty.data(), dirty.size())) return;
+    if (dirty.empty() || !commit(dirty.data(), dirty.size())) return;
     for (Map::iterator it : dirty) markClean(it);
     dirty.clear();
+    report(Problem::NONE, "");
   }
 
   void commitOne(Map::iterator it) {
@@ -216,6 +216,8 @@ struct Settings::Impl {
       }
     }
     markClean(it);
+    // Writes an earlier commit could not make are still waiting: not saved yet.
+    if (dirty.empty()) report(Problem::NONE, "");
   }
 
   void write(const char* key, Kind kind, std::string_view text, bool present = true) {

@@ -306,7 +306,7 @@ void Connection::close() {
   dataVersion_ = -1;
 }
 
-const char* Connection::lastError() const { return db_ ? sqlite3_errmsg(db_) : "not open"; }
+const char* Connection::lastError() const { return db_ ? error_.c_str() : "not open"; }
 
 int Connection::load(std::vector<Row>& rows) {
   rows.clear();
@@ -366,10 +366,12 @@ int Connection::prepareWrites() {
 }
 
 int Connection::commit(const std::vector<Change>& changes) {
-  if (!isWritable()) return SQLITE_READONLY;
+  if (!isWritable()) {
+    error_ = "opened read-only";
+    return SQLITE_READONLY;
+  }
   int rc = exec("BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return rc;
-  rc = prepareWrites();
+  if (rc == SQLITE_OK) rc = prepareWrites();
   for (const Change& c : changes) {
     if (rc != SQLITE_OK) break;
     sqlite3_stmt* s = c.value ? upsert_ : remove_;
@@ -384,7 +386,11 @@ int Connection::commit(const std::vector<Change>& changes) {
     sqlite3_clear_bindings(s);
   }
   if (rc == SQLITE_OK) rc = exec("COMMIT");
-  if (rc != SQLITE_OK && !sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  if (rc != SQLITE_OK) {
+    // The rollback clears the message that says why.
+    error_ = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) exec("ROLLBACK");
+  }
   return rc;
 }
 

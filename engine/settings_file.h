@@ -88,7 +88,7 @@ class Connection {
   bool changedElsewhere();
   // All changes in one transaction; SQLite code (SQLITE_OK when committed).
   int commit(const std::vector<Change>& changes);
-  const char* lastError() const;
+  const char* lastError() const;  // why the last commit failed
 
  private:
   friend int readRawRows(const std::string&, std::vector<RawRow>&, std::string&);
@@ -101,6 +101,7 @@ class Connection {
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* version_ = nullptr;
   long long dataVersion_ = -1;
+  std::string error_;  // of the last commit that failed
   bool writable_ = false;
   bool immutable_ = false;
 };

@@ -142,7 +142,7 @@ TextureCache::TextureCache() : impl_(std::make_unique<Impl>()) {}
 
 TextureCache::~TextureCache() { removeAllTextures(); }
 
-Texture* TextureCache::addImage(const std::string& name) {
+Texture* TextureCache::addImage(std::string_view name) {
   const std::string& path = FileUtils::getInstance().resolvedPath(name);
   if (path.empty()) return nullptr;
   auto found = impl_->byPath.find(path);
@@ -199,7 +199,7 @@ Sprite* Sprite::create() {
   return sprite;
 }
 
-void Sprite::setTexture(const std::string& file) {
+void Sprite::setTexture(std::string_view file) {
   setTexture(Director::getInstance().getTextureCache().addImage(file));
 }
 

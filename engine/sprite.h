@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/node.h"
 
@@ -46,7 +47,7 @@ class Texture : public Ref {
 class TextureCache {
  public:
   // Resolves name through the search paths; nullptr when absent or unreadable.
-  Texture* addImage(const std::string& name);
+  Texture* addImage(std::string_view name);
   Texture* getTextureForKey(const std::string& name) const;
   void removeUnusedTextures();  // drops textures only the cache holds
   void removeAllTextures();
@@ -71,7 +72,7 @@ class Sprite : public Node {
   static Sprite* create();
   // Changes the picture in place through the cache; the content size follows.
   // A missing file leaves the sprite without picture.
-  void setTexture(const std::string& file);
+  void setTexture(std::string_view file);
   void setTexture(Texture* texture);
   Texture* getTexture() const { return texture_.get(); }
   void setTextureRect(const Rect& rect);  // design units

@@ -12,7 +12,7 @@
 #include "game/value_manager.h"
 #include "platform/analytics.h"
 #include "scenes/achievement/achievement_state.h"
-#include "scenes/home/home_return.h"
+#include "scenes/home/tab_screen.h"
 #include "text/localized_string.h"
 
 AchievementState achievementState;
@@ -76,29 +76,16 @@ engine::Scene* AchievementScene::createScene() {
 
 bool AchievementScene::init() {
   if (!engine::Layer::init()) return false;
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  const float w = win.width, h = win.height;
+  const float w = engine::Director::getInstance().getVisibleSize().width;
   const int right = static_cast<int>(w) - 20;
 
   GoogleAnalyticsTracker::sendScreen("AchievementScene");
   achievementState = AchievementState{};
   setKeyboardListener();
 
-  engine::Sprite* bg = pictureOrEmpty("common/bg.png");
-  bg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  bg->setPosition(w / 2, h / 2);
-  addChild(bg);
-
-  engine::ScrollView* list = engine::ScrollView::create(win);
+  tab_screen::addBackground(this);
+  engine::ScrollView* list = tab_screen::addList(this, this, kContentHeight);
   achievementState.scrollView = list;
-  addChild(list);
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setContentSize(engine::Size(w, kContentHeight));
-  list->setViewSize(engine::Size(w, h));
-  list->setBounceable(true);
-  list->setDelegate(this);
-  list->setContentOffset(engine::Vec2(0, -(kContentHeight - h)), false);
 
   if (engine::Menu* plate =
           createButton("common/label.png", "common/label.png", 0, 1, 0, kContentHeight, 0)) {
@@ -141,17 +128,11 @@ bool AchievementScene::init() {
                                         static_cast<int>(w) - 8, 10, 1)) {
     addChild(back);
   }
-  addChild(home_return::createBackCaption());
+  addChild(tab_screen::createBackCaption());
   return true;
 }
 
-void AchievementScene::setKeyboardListener() {
-  auto* listener = engine::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
+void AchievementScene::setKeyboardListener() { tab_screen::listenForKeys(this); }
 
 void AchievementScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   (void)event;
@@ -160,7 +141,7 @@ void AchievementScene::onKeyReleased(engine::KeyCode key, engine::Event* event) 
 
 void AchievementScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  home_return::leaveForNewHome(this);
+  tab_screen::leaveForNewHome(this);
 }
 
 engine::Menu* AchievementScene::createButton(char const* normal, char const* selected, int anchorX,

@@ -11,7 +11,7 @@
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
-#include "scenes/home/home_return.h"
+#include "scenes/home/tab_screen.h"
 #include "text/localized_string.h"
 
 engine::Menu* buttonCoverMusic = nullptr;
@@ -69,36 +69,14 @@ void HistoryScene::setValue() {
   setCurrentMoney(ValueManager::getValueULongLong("current_money_key"));
 }
 
-void HistoryScene::setKeyboardListener() {
-  auto* listener = engine::EventListenerKeyboard::create();
-  listener->onKeyReleased = [this](engine::KeyCode key, engine::Event* event) {
-    onKeyReleased(key, event);
-  };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
+void HistoryScene::setKeyboardListener() { tab_screen::listenForKeys(this); }
 
-void HistoryScene::createBackground() {
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  engine::Sprite* bg = engine::Sprite::create("common/bg.png");
-  if (!bg) bg = engine::Sprite::create();
-  bg->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
-  bg->setPosition(win.width / 2, win.height / 2);
-  addChild(bg);
-}
+void HistoryScene::createBackground() { tab_screen::addBackground(this); }
 
 void HistoryScene::createView() {
-  const engine::Size win = engine::Director::getInstance().getVisibleSize();
-  const float w = win.width, h = win.height;
+  const float w = engine::Director::getInstance().getVisibleSize().width;
 
-  engine::ScrollView* list = engine::ScrollView::create(win);
-  addChild(list);
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setContentSize(engine::Size(w, kContentHeight));
-  list->setViewSize(engine::Size(w, h));
-  list->setBounceable(true);
-  list->setDelegate(this);
-  list->setContentOffset(engine::Vec2(0, -(kContentHeight - h)), false);
+  engine::ScrollView* list = tab_screen::addList(this, this, kContentHeight);
 
   auto addPlate = [list](float top) {
     if (engine::Sprite* plate = engine::Sprite::create("common/label.png")) {
@@ -162,7 +140,7 @@ void HistoryScene::createView() {
                                         static_cast<int>(w) - 8, 10, 2)) {
     addChild(back);
   }
-  addChild(home_return::createBackCaption());
+  addChild(tab_screen::createBackCaption());
 }
 
 void HistoryScene::setCurrentMoneyLabel(engine::Label* label) {
@@ -210,5 +188,5 @@ void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HistoryScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
-  home_return::leaveForNewHome(this);
+  tab_screen::leaveForNewHome(this);
 }

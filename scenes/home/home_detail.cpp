@@ -107,6 +107,7 @@ void HomeScene::onClickButtonClose(engine::Ref* sender) {
     runTutorialHook(TutorialHook::kClosePlayDetail);
   } else {
     enableButton();
+    runTutorialHook(TutorialHook::kCloseItemDialog);
   }
 }
 

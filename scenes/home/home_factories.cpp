@@ -166,10 +166,15 @@ void showRisingMessage(engine::Node* parent, const std::string& text, float x, f
       success ? engine::Color4B::WHITE : engine::Color4B{210, 210, 210, 255};
   const engine::Color4B outline =
       success ? engine::Color4B{35, 86, 126, 255} : engine::Color4B{137, 137, 137, 255};
-  engine::Label* label = createLabelOntline(text, 18, 0.5f, 0, x, y, 0, textColor, outline, 2);
+  riseAndFade(parent, createLabelOntline(text, 18, 0.5f, 0, x, y, 0, textColor, outline, 2), x, y,
+              0.3f);
+}
+
+void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, float seconds) {
+  label->setPosition(x, y);
   parent->addChild(label);
   label->runAction(engine::Sequence::create(
-      {engine::Spawn::create(
-           {engine::MoveTo::create(0.3f, engine::Vec2(x, y + 20)), engine::FadeOut::create(0.3f)}),
+      {engine::Spawn::create({engine::MoveTo::create(seconds, engine::Vec2(x, y + 20)),
+                              engine::FadeOut::create(seconds)}),
        engine::RemoveSelf::create()}));
 }

@@ -121,13 +121,10 @@ void HomeScene::onClickField(engine::Ref* sender) {
   const float w = engine::Director::getInstance().getVisibleSize().width;
   const std::string text =
       L("PLUS") + L("YEN_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_REAR");
-  engine::Label* rising = createLabelOntline(text, 20, 0.5f, 0, w / 2, 210, 0,
-                                             engine::Color4B::WHITE, engine::Color4B::BLACK, 2);
-  homeState.fieldBgSprite->addChild(rising);
-  rising->runAction(engine::Sequence::create(
-      {engine::Spawn::create(
-           {engine::MoveTo::create(0.3f, engine::Vec2(w / 2, 230)), engine::FadeOut::create(0.3f)}),
-       engine::RemoveSelf::create()}));
+  riseAndFade(homeState.fieldBgSprite,
+              createLabelOntline(text, 20, 0.5f, 0, w / 2, 210, 0, engine::Color4B::WHITE,
+                                 engine::Color4B::BLACK, 2),
+              w / 2, 210, 0.3f);
 
   plusCurrentMoney(ValueManager::getOneTapMoney());
 

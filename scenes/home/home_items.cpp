@@ -3,9 +3,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/actions.h"
 #include "engine/application.h"
-#include "engine/director.h"
 #include "engine/label.h"
 #include "engine/log.h"
 #include "engine/menu.h"
@@ -37,24 +35,60 @@ engine::Sprite* spriteOrEmpty(const char* file) {
   return sprite ? sprite : engine::Sprite::create();
 }
 
-// A dialog button's caption; close buttons and action buttons differ only in
-// their outline colour.
-engine::Label* buttonCaption(const char* key, float x, float y, bool closeButton) {
-  engine::Label* caption =
-      createLabelOntline(L(key), 13, 0.5f, 0.5f, x, y, 0, engine::Color4B::WHITE,
-                         ValueManager::getOutlineColor(closeButton ? 2 : 1), 2);
-  caption->setWidth(84);
+// A dialog button and its caption, centred at (captionX, captionY): kind 1 is
+// the grey close button, any other kind a green action button.
+engine::Label* addDialogButton(HomeScene* home, engine::Sprite* body, int kind, int anchorX, int x,
+                               int y, const char* key, float captionX, float captionY) {
+  const bool close = kind == 1;
+  const char* picture = close ? "common/button_gray.png" : "common/button_green.png";
+  addIfBuilt(body, home->createButton(picture, picture, anchorX, 0, x, y, kind));
+  engine::Label* caption = createButtonCaption(L(key), 13, captionX, captionY,
+                                               ValueManager::getOutlineColor(close ? 2 : 1));
+  body->addChild(caption);
   return caption;
 }
 
-// The short text that rises 20 units from where an item was used while it fades.
-void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, float seconds) {
-  label->setPosition(x, y);
-  parent->addChild(label);
-  label->runAction(engine::Sequence::create(
-      {engine::Spawn::create({engine::MoveTo::create(seconds, engine::Vec2(x, y + 20)),
-                              engine::FadeOut::create(seconds)}),
-       engine::RemoveSelf::create()}));
+// The Of and Tg dialogs: body, large picture, title and description.
+engine::Sprite* addItemDialog(HomeScene* home, const char* picture, const char* title,
+                              const char* description) {
+  home->disableButton();
+  homeState.CAN_CLEANING = false;
+  engine::Sprite* body = spriteOrEmpty("home/view_common.png");
+  body->setAnchorPoint(engine::Vec2(0, 0));
+  body->setPosition(10, 258);
+  home->addChild(body);
+  homeState.spriteDetail = body;
+
+  engine::Sprite* image = spriteOrEmpty(picture);
+  image->setAnchorPoint(engine::Vec2(0, 0));
+  image->setPosition(0, 132);
+  body->addChild(image);
+  homeState.detailImage = image;
+
+  body->addChild(home->createLabelDetail(L(title), 18, 1, 1, 290, 230, 0));
+  body->addChild(home->createLabelDetail(L(description), 13, 1, 1, 290, 204, 1));
+  return body;
+}
+
+// The movie dialog and the review prompt: a text over a close button and one
+// action button.
+engine::Sprite* addPromptDialog(HomeScene* home, const char* file, const char* text, float textDrop,
+                                int actionKind, const char* actionKey) {
+  engine::Sprite* body = spriteOrEmpty(file);
+  body->setAnchorPoint(engine::Vec2(0, 0));
+  body->setPosition(60, 258);
+  home->addChild(body);
+  const engine::Size size = body->getContentSize();
+
+  engine::Label* label =
+      home->createLabelDetail(L(text), 13, 0.5f, 0.5f, size.width / 2, size.height - textDrop, 0);
+  label->setWidth(230);
+  body->addChild(label);
+
+  addDialogButton(home, body, 1, 0, 10, 10, "BUTTON_CLOSE", 54, 31);
+  addDialogButton(home, body, actionKind, 1, static_cast<int>(size.width) - 10, 10, actionKey,
+                  size.width - 54, 31);
+  return body;
 }
 
 // The code share links carry for the device language.
@@ -100,23 +134,7 @@ void HomeScene::onClickButtonOf(engine::Ref* sender) {
 }
 
 void HomeScene::openDetailOf() {
-  disableButton();
-  homeState.CAN_CLEANING = false;
-
-  engine::Sprite* body = spriteOrEmpty("home/view_common.png");
-  body->setAnchorPoint(engine::Vec2(0, 0));
-  body->setPosition(10, 258);
-  addChild(body);
-  homeState.spriteDetail = body;
-
-  engine::Sprite* picture = spriteOrEmpty("home/of_large.png");
-  picture->setAnchorPoint(engine::Vec2(0, 0));
-  picture->setPosition(0, 132);
-  body->addChild(picture);
-  homeState.detailImage = picture;
-
-  body->addChild(createLabelDetail(L("OF"), 18, 1, 1, 290, 230, 0));
-  body->addChild(createLabelDetail(L("OF_DESCRIPTION"), 13, 1, 1, 290, 204, 1));
+  engine::Sprite* body = addItemDialog(this, "home/of_large.png", "OF", "OF_DESCRIPTION");
   body->addChild(createLabelDetail(L("CURRENT_EFFECT"), 13, 0, 0, 10, 92, 0));
   body->addChild(createLabelDetail(L("OF_POSSESSION_COUNT"), 13, 0, 0, 10, 76, 0));
   homeState.detailOfPlusPer =
@@ -125,19 +143,10 @@ void HomeScene::openDetailOf() {
   homeState.detailOfCount = createLabelDetail(ValueManager::getStrOfCount(), 13, 1, 0, 290, 76, 0);
   body->addChild(homeState.detailOfCount);
 
-  if (engine::Menu* close =
-          createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 50, 20, 1)) {
-    body->addChild(close);
-  }
-  body->addChild(buttonCaption("BUTTON_CLOSE", 94, 41, true));
+  addDialogButton(this, body, 1, 0, 50, 20, "BUTTON_CLOSE", 94, 41);
   homeState.ofButtonLabel = nullptr;
   if (ValueManager::getOfCount() >= 1) {
-    if (engine::Menu* use =
-            createButton("common/button_green.png", "common/button_green.png", 0, 0, 162, 20, 9)) {
-      body->addChild(use);
-    }
-    homeState.ofButtonLabel = buttonCaption("BUTTON_USE", 206, 41, false);
-    body->addChild(homeState.ofButtonLabel);
+    homeState.ofButtonLabel = addDialogButton(this, body, 9, 0, 162, 20, "BUTTON_USE", 206, 41);
   }
 }
 
@@ -182,24 +191,8 @@ void HomeScene::onClickButtonShare(engine::Ref* sender) {
 }
 
 void HomeScene::openDetailShare() {
-  disableButton();
-  homeState.CAN_CLEANING = false;
-
-  engine::Sprite* body = spriteOrEmpty("home/view_common.png");
-  body->setAnchorPoint(engine::Vec2(0, 0));
-  body->setPosition(10, 258);
-  addChild(body);
-  homeState.spriteDetail = body;
+  engine::Sprite* body = addItemDialog(this, "home/tap_large.png", "TG", "TG_DESCRIPTION");
   const float w = body->getContentSize().width;
-
-  engine::Sprite* picture = spriteOrEmpty("home/tap_large.png");
-  picture->setAnchorPoint(engine::Vec2(0, 0));
-  picture->setPosition(0, 132);
-  body->addChild(picture);
-  homeState.detailImage = picture;
-
-  body->addChild(createLabelDetail(L("TG"), 18, 1, 1, 290, 230, 0));
-  body->addChild(createLabelDetail(L("TG_DESCRIPTION"), 13, 1, 1, 290, 204, 1));
   body->addChild(createLabelDetail(L("TG_POSSESSION_COUNT"), 13, 0, 0, 10, 68, 0));
   homeState.detailTgCount =
       createLabelDetail(ValueManager::getStrTgCount(), 13, 1, 0, w - 10, 68, 1);
@@ -210,19 +203,10 @@ void HomeScene::openDetailShare() {
   body->addChild(homeState.shareLimitLabel);
 
   const bool usable = ValueManager::getTgCount() >= 1 && !ValueManager::isTgTime();
-  if (usable) {
-    if (engine::Menu* use =
-            createButton("common/button_green.png", "common/button_green.png", 0, 0, 162, 20, 14)) {
-      body->addChild(use);
-    }
-    body->addChild(buttonCaption("BUTTON_USE", 206, 41, false));
-  }
+  if (usable) addDialogButton(this, body, 14, 0, 162, 20, "BUTTON_USE", 206, 41);
   const int closeX = usable ? 50 : 106;
-  if (engine::Menu* close =
-          createButton("common/button_gray.png", "common/button_gray.png", 0, 0, closeX, 20, 1)) {
-    body->addChild(close);
-  }
-  body->addChild(buttonCaption("BUTTON_CLOSE", static_cast<float>(closeX + 44), 41, true));
+  addDialogButton(this, body, 1, 0, closeX, 20, "BUTTON_CLOSE", static_cast<float>(closeX + 44),
+                  41);
 }
 
 void HomeScene::onClickButtonUseTg(engine::Ref* sender) {
@@ -332,30 +316,8 @@ void HomeScene::onClickButtonMovie(engine::Ref* sender) {
 void HomeScene::openDetailMovie() {
   disableButton();
   homeState.CAN_CLEANING = false;
-
-  engine::Sprite* body = spriteOrEmpty("home/view_movie.png");
-  body->setAnchorPoint(engine::Vec2(0, 0));
-  body->setPosition(60, 258);
-  addChild(body);
-  homeState.spriteDetail = body;
-  const engine::Size size = body->getContentSize();
-
-  engine::Label* text = createLabelDetail(L("MOVIE_DESCRIPTION"), 13, 0.5f, 0.5f, size.width / 2,
-                                          size.height - 36, 0);
-  text->setWidth(230);
-  body->addChild(text);
-
-  if (engine::Menu* close =
-          createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 10, 10, 1)) {
-    body->addChild(close);
-  }
-  body->addChild(buttonCaption("BUTTON_CLOSE", 54, 31, true));
-  const int right = static_cast<int>(size.width) - 10;
-  if (engine::Menu* watch =
-          createButton("common/button_green.png", "common/button_green.png", 1, 0, right, 10, 19)) {
-    body->addChild(watch);
-  }
-  body->addChild(buttonCaption("BUTTON_WATCH", size.width - 54, 31, false));
+  homeState.spriteDetail =
+      addPromptDialog(this, "home/view_movie.png", "MOVIE_DESCRIPTION", 36, 19, "BUTTON_WATCH");
 }
 
 void HomeScene::onClickButtonMoviePlay(engine::Ref* sender) {
@@ -399,29 +361,8 @@ void HomeScene::openDetailReview() {
     homeState.spriteDetail->setVisible(false);
     if (homeState.detailImage) homeState.detailImage->setVisible(false);
   }
-  engine::Sprite* body = spriteOrEmpty("common/view_dialog.png");
-  body->setAnchorPoint(engine::Vec2(0, 0));
-  body->setPosition(60, 258);
-  addChild(body);
-  homeState.spriteDetailReview = body;
-  const engine::Size size = body->getContentSize();
-
-  engine::Label* text = createLabelDetail(L("GET_REVIEW_OF_PRESENT_HOME"), 13, 0.5f, 0.5f,
-                                          size.width / 2, size.height - 60, 0);
-  text->setWidth(230);
-  body->addChild(text);
-
-  if (engine::Menu* close =
-          createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 10, 10, 1)) {
-    body->addChild(close);
-  }
-  body->addChild(buttonCaption("BUTTON_CLOSE", 54, 31, true));
-  const int right = static_cast<int>(size.width) - 10;
-  if (engine::Menu* review =
-          createButton("common/button_green.png", "common/button_green.png", 1, 0, right, 10, 22)) {
-    body->addChild(review);
-  }
-  body->addChild(buttonCaption("BUTTON_REVIEW", size.width - 54, 31, false));
+  homeState.spriteDetailReview = addPromptDialog(
+      this, "common/view_dialog.png", "GET_REVIEW_OF_PRESENT_HOME", 60, 22, "BUTTON_REVIEW");
 }
 
 void HomeScene::onClickButtonReview(engine::Ref* sender) {

@@ -37,6 +37,10 @@ void addIfBuilt(engine::Node* parent, engine::Node* child);
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success);
 
+// Adds label to parent at (x, y); it rises 20 units while it fades out over
+// seconds, then removes itself.
+void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, float seconds);
+
 // Hides node and takes it out of the tree; it lives until the end of the frame,
 // because the button whose press removes it may be one of its children.
 void removeNode(engine::Node* node);
@@ -61,6 +65,7 @@ enum class TutorialHook {
   kPlayMenuClose,      // the play menu closed
   kClickButtonOf,      // the Of dialog opened
   kClickButtonUse,     // an Of was used
+  kCloseItemDialog,    // a dialog opened from the home screen itself closed
 };
 
 class HomeScene : public engine::Layer {

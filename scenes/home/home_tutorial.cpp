@@ -76,14 +76,19 @@ constexpr HookRow kHooks[] = {
     {TutorialHook::kOpenDetailAction, 9, Effect::kMoveArrow, kArrowRight, 58, 74},
     {TutorialHook::kClickButtonAction, 9, Effect::kArrowAfterBuy, kArrowDown, 25, 130},
     {TutorialHook::kCloseActionDetail, 9, Effect::kHideArrowProceed, nullptr, 0, 0},
+    // Menu closed before its step was done: the arrow goes back to the tab.
+    {TutorialHook::kActionMenuClose, 9, Effect::kMoveArrow, kArrowDown, 7, 120},
     {TutorialHook::kActionMenuClose, 17, Effect::kMoveArrow, nullptr, 84, 110},
     {TutorialHook::kOpenMenuPlay, 17, Effect::kMoveArrow, nullptr, 110, 212},
     {TutorialHook::kOpenDetailPlay, 17, Effect::kMoveArrow, kArrowRight, 0, 74},
     {TutorialHook::kClickButtonPlay, 17, Effect::kArrowAfterBuy, kArrowDown, 50, 130},
     {TutorialHook::kClosePlayDetail, 17, Effect::kHideArrowProceed, nullptr, 0, 0},
+    {TutorialHook::kPlayMenuClose, 17, Effect::kMoveArrow, kArrowDown, 84, 110},
     {TutorialHook::kPlayMenuClose, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 124, 152},
     {TutorialHook::kClickButtonOf, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 20, 262},
     {TutorialHook::kClickButtonUse, kMoneyGiftStep, Effect::kProceed, nullptr, 0, 0},
+    // The Of dialog closed unused: back at the Of button.
+    {TutorialHook::kCloseItemDialog, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 124, 152},
 };
 
 void placeArrow(const char* picture, float x, float y) {
@@ -98,14 +103,12 @@ void showProceed(bool visible) {
   if (homeState.tutorialButtonLabel) homeState.tutorialButtonLabel->setVisible(visible);
 }
 
-// The node may be the pressed proceed button; it must outlive this frame.
+// The node may be the pressed proceed button; removeNode keeps it to the end
+// of the frame.
 template <typename T>
 void forgetNode(T*& node) {
   if (!node) return;
-  node->setVisible(false);
-  node->retain();
-  node->autorelease();
-  node->removeFromParent();
+  removeNode(node);
   node = nullptr;
 }
 
@@ -170,7 +173,8 @@ void HomeScene::proceedTutorial(engine::Ref* sender) {
       forgetNode(homeState.tutorialBubble);
       ValueManager::addValueULongLongSaturated("of_count_key", 1);
       engine::messageBox(L("tutorial_end_dialog_1"), "");
-      engine::Director::getInstance().purgeCachedData();
+      // After the frame, once the forgotten nodes have let go of their pictures.
+      purgeCachedDataAfterFrame(this);
     } else if (row.gift == Gift::kMoney) {
       forgetNode(homeState.tutorialArrow);
       plusCurrentMoney(kMoneyGift);

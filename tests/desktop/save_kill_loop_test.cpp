@@ -156,7 +156,9 @@ Played play(const std::string& save, const std::string& scriptPath,
   ssize_t n;
   while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) output.append(buffer, std::size_t(n));
   ::close(out[0]);
-  if (!run.killed) EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  if (!run.killed) {
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
   if (WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) run.killed = true;
 
   // Only whole lines were printed before the kill; the money label sits at the top.

@@ -15,6 +15,7 @@
 
 #include "engine/settings.h"
 #include "tests/support/loopback_http.h"
+#include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
 
 extern char** environ;
@@ -216,16 +217,10 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
 
 // Older stores may hold any row SQLite allows; the dump shows each on one line.
 TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(save().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
-                         "value TEXT NOT NULL);"
-                         "INSERT INTO settings VALUES (NULL, 0, 'true'), ('odd', 7, 'x'), "
-                         "('tab\tkey', 2, 'two\nlines\\'), ('textkind', 'k', X'0001')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
+                                       "INSERT INTO settings VALUES (NULL, 0, 'true'), "
+                                       "('odd', 7, 'x'), ('tab\tkey', 2, 'two\nlines\\'), "
+                                       "('textkind', 'k', X'0001')");
   const std::string before = slurp(save());
   Outcome dump = zarnet({"save-dump", "--save", save()});
   EXPECT_EQ(dump.code, 0) << dump.err;

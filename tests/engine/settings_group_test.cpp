@@ -11,29 +11,13 @@
 #include "engine/events.h"
 #include "engine/settings.h"
 #include "tests/engine/core_fixture.h"
+#include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace engine {
 namespace {
 
-// What another program reading the save would see now.
-std::optional<std::string> inFile(const std::string& path, const char* key) {
-  sqlite3* db = nullptr;
-  std::optional<std::string> value;
-  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, "unix") == SQLITE_OK) {
-    sqlite3_stmt* s = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT value FROM settings WHERE key = ?1", -1, &s, nullptr) ==
-        SQLITE_OK) {
-      sqlite3_bind_text(s, 1, key, -1, SQLITE_STATIC);
-      if (sqlite3_step(s) == SQLITE_ROW) {
-        value = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-      }
-    }
-    sqlite3_finalize(s);
-  }
-  sqlite3_close(db);
-  return value;
-}
+using testing_support::inFile;
 
 class SettingsGroupTest : public CoreTest {
  protected:
@@ -91,6 +75,36 @@ TEST_F(SettingsGroupTest, AnotherThreadsWriteIsItsOwnCommitAndLeavesTheGroupOpen
   platform.join();
   EXPECT_EQ(inFile(path(), "key_is_get_coin_movie_ad"), "true");
   EXPECT_EQ(inFile(path(), "current_money_key"), std::nullopt) << "half a group reached the file";
+}
+
+// The notice goes only once nothing earned during the failure waits any more:
+// a later one-key commit (the platform thread's) does not save the group.
+TEST_F(SettingsGroupTest, AOneKeyCommitAfterAFailedGroupLeavesTheProblemShown) {
+  sqlite3* other = nullptr;
+  ASSERT_EQ(sqlite3_open(path().c_str(), &other), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+  {
+    Settings::Group group;
+    store().setStringForKey("current_money_key", "40");
+    store().setStringForKey("action_count_key_1", "1");
+  }
+  EXPECT_EQ(store().saveProblem(), Settings::SaveProblem::LOCKED);
+  sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+  sqlite3_close(other);
+
+  std::thread platform([this] { store().setBoolForKey("key_is_get_coin_movie_ad", true); });
+  platform.join();
+  EXPECT_EQ(inFile(path(), "key_is_get_coin_movie_ad"), "true");
+  EXPECT_EQ(inFile(path(), "current_money_key"), std::nullopt);
+  EXPECT_EQ(store().saveProblem(), Settings::SaveProblem::LOCKED) << "the purchase is not saved";
+
+  {
+    Settings::Group next;
+    store().setStringForKey("tap_count_key", "1");
+  }
+  EXPECT_EQ(store().saveProblem(), Settings::SaveProblem::NONE);
+  EXPECT_EQ(inFile(path(), "current_money_key"), "40");
+  EXPECT_EQ(inFile(path(), "action_count_key_1"), "1");
 }
 
 // Every kind of callback the engine runs is one event.

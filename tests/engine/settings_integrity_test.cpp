@@ -10,7 +10,9 @@
 #include <fstream>
 #include <random>
 
+#include "engine/log.h"
 #include "engine/settings.h"
+#include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -18,14 +20,9 @@ namespace {
 using engine::Settings;
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing_support::integrityOf;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 // The keys a game in progress holds.
 void fillLikeAGame(Settings& s) {
@@ -56,20 +53,6 @@ std::vector<fs::path> asideFiles(const fs::path& dir, const std::string& suffix 
     if (suffix.empty() ? !isSide : name.ends_with(suffix)) found.push_back(e.path());
   }
   return found;
-}
-
-std::string integrityOf(const std::string& path) {
-  sqlite3* db = nullptr;
-  sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-  sqlite3_stmt* s = nullptr;
-  std::string result = "no answer";
-  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &s, nullptr) == SQLITE_OK &&
-      sqlite3_step(s) == SQLITE_ROW) {
-    result = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
-  }
-  sqlite3_finalize(s);
-  sqlite3_close(db);
-  return result;
 }
 
 class SettingsIntegrityTest : public ::testing::Test {
@@ -132,6 +115,28 @@ TEST_F(SettingsIntegrityTest, TruncatedGarbageAndHeaderDamageOpenWholeOrMoveAsid
   std::string format = good;
   format[47] = 9;
   expectWholeOrMovedAside(format, "unsupported schema format");
+}
+
+// Byte 18: a write format newer than ours. The game is readable, so the
+// player keeps it, read-only, and the log says what refused the write.
+TEST_F(SettingsIntegrityTest, ANewerWriteFormatKeepsTheGameReadOnlyAndSaysWhy) {
+  std::string bytes = cleanSave();
+  bytes[18] = 3;
+  writeFile(save(), bytes);
+  std::vector<std::string> lines;
+  engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
+  store().open(save());
+  EXPECT_EQ(store().getStringForKey("current_money_key"), "50000");
+  {
+    Settings::Group group;
+    store().setStringForKey("current_money_key", "60000");
+  }
+  engine::setLogSink(nullptr);
+  EXPECT_EQ(store().saveProblem(), Settings::SaveProblem::READ_ONLY);
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines.back().find("readonly"), std::string::npos) << lines.back();
+  store().close();
+  EXPECT_TRUE(readFile(save()) == bytes) << "the file was changed";
 }
 
 TEST_F(SettingsIntegrityTest, RandomByteFlipsOpenWholeOrMoveAside) {
@@ -197,17 +202,11 @@ TEST_F(SettingsIntegrityTest, NewStoresRefuseNullKeys) {
 
 // An older store may hold rows the game never writes: they are left alone.
 TEST_F(SettingsIntegrityTest, RowsTheGameCannotNameAreKeptAndIgnored) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(save().c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db,
-                         "CREATE TABLE settings (key TEXT PRIMARY KEY, kind INTEGER NOT NULL, "
-                         "value TEXT NOT NULL);"
-                         "INSERT INTO settings VALUES (NULL, 0, 'true'), ('odd', 7, 'x'), "
-                         "('ok', 1, '5')",
-                         nullptr, nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
+  testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
+                                       "INSERT INTO settings VALUES (NULL, 0, 'true'), "
+                                       "('odd', 7, 'x'), ('ok', 1, '5')");
   ASSERT_TRUE(store().open(save()));
+  sqlite3* db = nullptr;
   ASSERT_EQ(store().dump().size(), 1u);
   EXPECT_EQ(store().getIntegerForKey("ok"), 5);
   store().setIntegerForKey("ok", 6);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "engine/log.h"
+#include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -19,23 +20,9 @@ namespace {
 using engine::Settings;
 namespace fs = std::filesystem;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void writeFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-void rawExec(const std::string& path, const char* sql) {
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-  char* err = nullptr;
-  EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "");
-  sqlite3_free(err);
-  sqlite3_close(db);
-}
+using testing_support::execSql;
+using testing_support::readFile;
+using testing_support::writeFile;
 
 std::vector<fs::path> asideFiles(const testing_support::TempDir& dir) {
   std::vector<fs::path> found;
@@ -170,10 +157,10 @@ TEST_F(SettingsTest, UnreadableFilesAreMovedAsideAndAFreshStoreStarts) {
          fs::resize_file(p, fs::file_size(p) / 2);
        }},
       {"other table",
-       [](const std::string& p) { rawExec(p, "CREATE TABLE scores (name TEXT, points INT)"); }},
+       [](const std::string& p) { execSql(p, "CREATE TABLE scores (name TEXT, points INT)"); }},
       {"wrong columns",
        [](const std::string& p) {
-         rawExec(p,
+         execSql(p,
                  "CREATE TABLE settings (k TEXT PRIMARY KEY, v TEXT); INSERT INTO settings "
                  "VALUES ('a', 'b')");
        }},
@@ -269,7 +256,7 @@ TEST_F(SettingsTest, WritesFromManyThreadsAllLand) {
 TEST_F(SettingsTest, SeesWritesOfAnotherConnectionWhileOpen) {
   ASSERT_TRUE(store().open(path()));
   store().setIntegerForKey("mine", 1);
-  rawExec(path(), "INSERT INTO settings (key, kind, value) VALUES ('theirs', 1, '5')");
+  execSql(path(), "INSERT INTO settings (key, kind, value) VALUES ('theirs', 1, '5')");
   EXPECT_EQ(store().getIntegerForKey("theirs"), 5);
   EXPECT_EQ(store().getIntegerForKey("mine"), 1);
 }

@@ -27,12 +27,6 @@ namespace {
 
 class ItemsTour : public LanguageTour {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void tap(engine::Vec2 at) {
     driver().tap(at.x, at.y);
     driver().stepFrames(1);

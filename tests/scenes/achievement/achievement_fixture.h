@@ -11,6 +11,7 @@
 #include "scenes/achievement/achievement_scene.h"
 #include "scenes/achievement/achievement_state.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/saved_progress.h"
 #include "text/localized_string.h"
 
 namespace achievement_testing {
@@ -21,14 +22,7 @@ class AchievementFixture : public testing_support::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    store().setBoolForKey("key_setting_is_play_music", true);
-    store().setBoolForKey("key_is_first_wake_setting_music", true);
-    store().setBoolForKey("is_not_first_now_key", true);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 0);
-      VM::setActionRank(id, 1);
-    }
-    VM::setLevel(1);
+    testing_support::returningPlayer();
   }
 
   void ownEveryAction() {
@@ -38,21 +32,7 @@ class AchievementFixture : public testing_support::GameFixture {
   void visitSpots(int last) {
     for (int spot = 1; spot <= last; ++spot) setFlag(VM::keyWithId("is_went_play_spot_key_", spot));
   }
-  // A save in which all fifty achievements are cleared and unlocked.
-  void clearEverything() {
-    store().setStringForKey("tap_count_key", "10000");
-    VM::setLevel(50000);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 100);
-      VM::setActionRank(id, 4);
-    }
-    for (char const* flag :
-         {"engaged_play_spot_3_key", "engaged_play_spot_13_key", "escaped_play_spot_4_key",
-          "escaped_play_spot_8_key", "escaped_play_spot_10_key"}) {
-      setFlag(flag);
-    }
-    visitSpots(VM::kPlaySpotCount);
-  }
+  void clearEverything() { testing_support::clearEveryAchievement(); }
 
   AchievementScene* openAchievements() {
     engine::Scene* scene = AchievementScene::createScene();

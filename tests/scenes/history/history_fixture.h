@@ -14,6 +14,7 @@
 #include "game/value_manager.h"
 #include "scenes/history/history_scene.h"
 #include "tests/support/game_fixture.h"
+#include "tests/support/saved_progress.h"
 #include "text/localized_string.h"
 
 namespace history_testing {
@@ -27,14 +28,7 @@ class HistoryFixture : public testing_support::GameFixture {
 
   void SetUp() override {
     GameFixture::SetUp();
-    store().setBoolForKey("key_setting_is_play_music", true);
-    store().setBoolForKey("key_is_first_wake_setting_music", true);
-    store().setBoolForKey("is_not_first_now_key", true);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 0);
-      VM::setActionRank(id, 1);
-    }
-    VM::setLevel(1);
+    testing_support::returningPlayer();
   }
 
   HistoryScene* openHistory() {

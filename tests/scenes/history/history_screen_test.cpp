@@ -22,22 +22,6 @@ class HistoryScreenTest : public HistoryFixture {
     }
     return false;
   }
-  void clearAllAchievements() {
-    VM::setValueULongLong("tap_count_key", 10000);
-    VM::setLevel(50000);
-    for (int id = 1; id <= VM::kActionCount; ++id) {
-      VM::setActionCount(id, 100);
-      VM::setActionRank(id, 4);
-    }
-    for (const char* flag :
-         {"engaged_play_spot_3_key", "engaged_play_spot_13_key", "escaped_play_spot_4_key",
-          "escaped_play_spot_8_key", "escaped_play_spot_10_key"}) {
-      store().setBoolForKey(flag, true);
-    }
-    for (int spot = 1; spot <= VM::kPlaySpotCount; ++spot) {
-      store().setBoolForKey(VM::keyWithId("is_went_play_spot_key_", spot).c_str(), true);
-    }
-  }
   std::string chapterTitle(int id) {
     for (engine::Node* child : itemOf(chapterButton(id))->getChildren()) {
       if (auto* label = dynamic_cast<engine::Label*>(child)) return label->getString();
@@ -111,7 +95,7 @@ TEST_F(HistoryScreenTest, ChapterButtonsFollowOwnershipAndTheAllAchievementsFlag
 
   // Every achievement cleared: the achievement screen sets the flag and the
   // next history screen opens 15.
-  clearAllAchievements();
+  testing_support::clearEveryAchievement();
   runScene(AchievementScene::createScene());
   ASSERT_TRUE(store().getBoolForKey("is_get_all_achievement_key"));
   openHistory();

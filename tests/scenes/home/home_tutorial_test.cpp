@@ -162,6 +162,52 @@ TEST_F(TutorialTest, TheLastStepsGiveOneOfThenTwoThousand) {
   EXPECT_EQ(home()->getCurrentMoney(), 2500u);
 }
 
+// The purge at the gift step runs once the removed tutorial nodes are gone,
+// so their pictures really leave the cache.
+TEST_F(TutorialTest, TheGiftStepLetsTheTutorialPicturesGo) {
+  firstHome();
+  auto& cache = engine::Director::getInstance().getTextureCache();
+  ASSERT_NE(cache.getTextureForKey("tutorial/tutorial_bubble_large.png"), nullptr);
+  homeState.tutorialId = 26;
+  proceed();
+  driver().stepFrames(2);
+  EXPECT_EQ(cache.getTextureForKey("tutorial/tutorial_bubble_large.png"), nullptr);
+}
+
+// A menu or the Of dialog closed without doing what the step asks puts the
+// arrow back where the step showed it, not over the empty spot it pointed at.
+TEST_F(TutorialTest, ClosingWithoutTheAskedActionPutsTheArrowBack) {
+  struct Case {
+    int step;
+    bool afterPlayMenu;  // the arrow was last placed by the play menu's close
+    engine::Vec2 open, close, back;
+    const char* picture;
+  };
+  for (const Case& c :
+       {Case{9, false, {43, 30}, {43, 265}, {7, 120}, "tutorial/arrow_down.png"},
+        Case{17, false, {121, 30}, {121, 265}, {84, 110}, "tutorial/arrow_down.png"},
+        Case{27, true, {290, 194}, {104, 299}, {124, 152}, "tutorial/arrow_right.png"}}) {
+    SCOPED_TRACE(c.step);
+    homeState = HomeState{};
+    store().setBoolForKey("is_not_first_now_key", false);
+    setStored("of_count_key", 1);
+    firstHome();
+    homeState.tutorialId = c.step;
+    if (c.step == 17) home()->runTutorialHook(TutorialHook::kActionMenuClose);
+    if (c.afterPlayMenu) home()->runTutorialHook(TutorialHook::kPlayMenuClose);
+    homeState.tutorialArrow->setVisible(true);
+    driver().tap(c.open.x, c.open.y);
+    driver().stepFrames(1);
+    ASSERT_NE(arrowAt(), c.back);
+    driver().tap(c.close.x, c.close.y);
+    driver().stepFrames(1);
+    EXPECT_EQ(homeState.tutorialId, c.step);
+    EXPECT_EQ(arrowAt(), c.back);
+    EXPECT_NE(arrowPicture().find(c.picture), std::string::npos);
+    EXPECT_TRUE(arrowShown());
+  }
+}
+
 TEST_F(TutorialTest, TheMoneyGiftSaturates) {
   setStored("current_money_key", kMax - 100);
   firstHome();
@@ -219,12 +265,6 @@ class FullTutorialTest : public TutorialTest, public ::testing::WithParamInterfa
   void tapAt(engine::Vec2 at) {
     driver().tap(at.x, at.y);
     driver().stepFrames(1);
-  }
-  template <class T>
-  bool showing() {
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
   }
   void closeDetail() {
     if (GetParam().backKey) {
