@@ -3,10 +3,8 @@ package com.quorvane.zarnet2;
 import java.io.File;
 import java.util.HashMap;
 import java.util.Map;
-import java.util.concurrent.Executors;
-import java.util.concurrent.ScheduledExecutorService;
-import java.util.concurrent.ScheduledFuture;
-import java.util.concurrent.ThreadFactory;
+import java.util.Timer;
+import java.util.TimerTask;
 import java.util.concurrent.TimeUnit;
 import org.lumvex.cpp.NativeSettings;
 import org.lumvex.cpp.PlatformLog;
@@ -23,20 +21,29 @@ public class LumvexMyActivity {
   static final long VIDEO_LOAD_MS = Long.getLong("zarnet.videoLoadMs", 2000);
   static final long VIDEO_PLAY_MS = Long.getLong("zarnet.videoPlayMs", 5000);
 
-  // Made on first use: a start that schedules nothing loads no executor classes.
-  private static final class Timer {
-    static final ScheduledExecutorService INSTANCE =
-        Executors.newSingleThreadScheduledExecutor(
-            new ThreadFactory() {
-              @Override
-              public Thread newThread(Runnable r) {
-                Thread t = new Thread(r, "zarnet-platform");
-                t.setDaemon(true);
-                return t;
-              }
-            });
+  // One daemon thread, made on first use. A java.util.Timer and anonymous
+  // classes rather than an executor and lambdas: those load a few hundred
+  // classes (java.util.concurrent, java.lang.invoke), a large share of the
+  // layer's start.
+  private static final class Clock {
+    static final Timer INSTANCE = new Timer("zarnet-platform", true);
   }
-  private static final Map<Integer, ScheduledFuture<?>> pending = new HashMap<>();
+
+  // A task that fails is logged: an exception would end the timer's thread.
+  private abstract static class Task extends TimerTask {
+    abstract void work();
+
+    @Override
+    public final void run() {
+      try {
+        work();
+      } catch (RuntimeException e) {
+        PlatformLog.line("platform task failed: %s", e);
+      }
+    }
+  }
+
+  private static final Map<Integer, TimerTask> pending = new HashMap<>();
   private static boolean videoLoading;
   private static boolean videoPlaying;
 
@@ -45,29 +52,38 @@ public class LumvexMyActivity {
     long delay = Math.max(0, delaySeconds);
     PlatformLog.line("notification %d in %d s: %s", id, delay, text);
     synchronized (pending) {
-      ScheduledFuture<?> previous = pending.remove(id);
-      if (previous != null) previous.cancel(false);
-      pending.put(
-          id,
-          Timer.INSTANCE.schedule(
-              () -> {
-                synchronized (pending) {
-                  pending.remove(id);
-                }
-                // notify-send may take a while; the timer stays free for the videos.
-                Thread t = new Thread(() -> deliver(id, text), "zarnet-notify");
-                t.setDaemon(true);
-                t.start();
-              },
-              delay,
-              TimeUnit.SECONDS));
+      TimerTask previous = pending.remove(id);
+      if (previous != null) previous.cancel();
+      TimerTask task =
+          new Task() {
+            @Override
+            void work() {
+              synchronized (pending) {
+                if (pending.get(id) == this) pending.remove(id);
+              }
+              // notify-send may take a while; the timer stays free for the videos.
+              Thread t =
+                  new Thread(
+                      new Runnable() {
+                        @Override
+                        public void run() {
+                          deliver(id, text);
+                        }
+                      },
+                      "zarnet-notify");
+              t.setDaemon(true);
+              t.start();
+            }
+          };
+      pending.put(id, task);
+      Clock.INSTANCE.schedule(task, TimeUnit.SECONDS.toMillis(delay));
     }
   }
 
   public static void cancelLocalNotification(int id) {
     synchronized (pending) {
-      ScheduledFuture<?> f = pending.remove(id);
-      if (f != null) f.cancel(false);
+      TimerTask f = pending.remove(id);
+      if (f != null) f.cancel();
       PlatformLog.line("notification %d cancelled%s", id, f == null ? " (none pending)" : "");
     }
   }
@@ -82,16 +98,18 @@ public class LumvexMyActivity {
       videoLoading = true;
     }
     PlatformLog.line("rewarded video: loading");
-    Timer.INSTANCE.schedule(
-        () -> {
-          synchronized (LumvexMyActivity.class) {
-            videoLoading = false;
+    Clock.INSTANCE.schedule(
+        new Task() {
+          @Override
+          void work() {
+            synchronized (LumvexMyActivity.class) {
+              videoLoading = false;
+            }
+            setBool(KEY_LOADED, true);
+            PlatformLog.line("rewarded video: loaded");
           }
-          setBool(KEY_LOADED, true);
-          PlatformLog.line("rewarded video: loaded");
         },
-        VIDEO_LOAD_MS,
-        TimeUnit.MILLISECONDS);
+        VIDEO_LOAD_MS);
   }
 
   public static void playingVideoAd() {
@@ -104,19 +122,21 @@ public class LumvexMyActivity {
       videoPlaying = true;
     }
     PlatformLog.line("rewarded video: playing");
-    Timer.INSTANCE.schedule(
-        () -> {
-          // The reward first: the game reads the loss of the video without a
-          // reward as a video that went away.
-          setBool(KEY_GET_COIN, true);
-          setBool(KEY_LOADED, false);
-          synchronized (LumvexMyActivity.class) {
-            videoPlaying = false;
+    Clock.INSTANCE.schedule(
+        new Task() {
+          @Override
+          void work() {
+            // The reward first: the game reads the loss of the video without a
+            // reward as a video that went away.
+            setBool(KEY_GET_COIN, true);
+            setBool(KEY_LOADED, false);
+            synchronized (LumvexMyActivity.class) {
+              videoPlaying = false;
+            }
+            PlatformLog.line("rewarded video: watched to the end");
           }
-          PlatformLog.line("rewarded video: watched to the end");
         },
-        VIDEO_PLAY_MS,
-        TimeUnit.MILLISECONDS);
+        VIDEO_PLAY_MS);
   }
 
   private static void deliver(int id, String text) {
