@@ -116,7 +116,8 @@ Screen* runningScreen() {
 // Screens that earn keep their money in memory and save it once a second;
 // the process may be killed in the background, so save it before going there.
 void saveRunningScreenMoney() {
-  if (HomeScene* home = runningScreen<HomeScene>()) home->saveMoneyCount(0);
+  // A home screen covered by a date or a chapter still holds the money.
+  if (HomeScene* home = HomeScene::liveScreen()) home->saveMoneyCount(0);
   if (HistoryScene* history = runningScreen<HistoryScene>()) history->saveMoneyCount();
 }
 
@@ -200,7 +201,9 @@ void GameApplication::applicationWillEnterForeground() {
   director.purgeCachedData();
   ValueManager::plusBackgroundTimeMoney();
   engine::log("main", "applicationWillEnterForeground");
-  if (HomeScene* home = runningScreen<HomeScene>()) home->onApplicationWillEnterForeground();
+  // Also under a date or a chapter: its money tick and save would otherwise
+  // write the money from before the time away back over the credit.
+  if (HomeScene* home = HomeScene::liveScreen()) home->onApplicationWillEnterForeground();
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
 }

@@ -67,16 +67,23 @@ std::array<engine::Menu*, 7> homeButtons() {
           homeState.buttonMovie};
 }
 
+HomeScene* liveHome = nullptr;
+
 }  // namespace
 
 engine::Scene* HomeScene::createScene() {
   return engine::sceneWithLayer(engine::createAutoreleased<HomeScene>());
 }
 
-HomeScene::~HomeScene() = default;
+HomeScene::~HomeScene() {
+  if (liveHome == this) liveHome = nullptr;
+}
+
+HomeScene* HomeScene::liveScreen() { return liveHome; }
 
 bool HomeScene::init() {
   if (!engine::Layer::init()) return false;
+  liveHome = this;
   GoogleAnalyticsTracker::sendScreen("HomeScene");
 
   currentMoney_ = ValueManager::getValueULongLong("current_money_key");

@@ -73,6 +73,8 @@ class HomeScene : public engine::Layer {
   static engine::Scene* createScene();
   bool init() override;
   ~HomeScene() override;
+  // The home screen alive, running or covered by a pushed screen; nullptr when none.
+  static HomeScene* liveScreen();
 
   virtual unsigned long long getTotalMoney() const { return totalMoney_; }
   virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }

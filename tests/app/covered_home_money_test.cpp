@@ -1,0 +1,76 @@
+// Money of the time away when the home screen is covered by a pushed screen
+// (a date) at the moment the game goes to the background.
+#include <gtest/gtest.h>
+
+#include "app/game_application.h"
+#include "engine/director.h"
+#include "engine/http.h"
+#include "engine/scene.h"
+#include "game/value_manager.h"
+#include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
+#include "scenes/play/play_scene.h"
+#include "tests/support/game_fixture.h"
+
+namespace {
+
+class CoveredHomeMoneyTest : public testing_support::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    homeState = HomeState{};
+    for (int id = 1; id <= ValueManager::kActionCount; ++id) {
+      ValueManager::setActionCount(id, 0);
+      ValueManager::setActionRank(id, 1);
+    }
+    ValueManager::setLevel(1);
+    store().setBoolForKey("is_not_first_now_key", true);
+    store().setBoolForKey("key_is_first_wake_setting_music", true);
+    store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
+    ValueManager::setValueULongLong("play_spot_stamina_key", 3);
+    ValueManager::setValueULongLong("action_count_key_1", 7);
+  }
+  void TearDown() override {
+    engine::HttpClient::destroyInstance();
+    GameFixture::TearDown();
+  }
+
+  HomeScene* launchToHome() {
+    driver().launch(app_);
+    for (int i = 0; i < 10 && !engine::Director::getInstance().getRunningScene(); ++i) {
+      driver().stepFrames(1);
+    }
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return scene ? dynamic_cast<HomeScene*>(scene->getChildren().front()) : nullptr;
+  }
+
+  GameApplication app_;
+};
+
+TEST_F(CoveredHomeMoneyTest, TimeAwayDuringADateIsKeptWhenTheDateEnds) {
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  wait(1.0);
+  driver().tap(121, 30);  // dates tab
+  wait(0.5);
+  driver().tap(160, 175);  // spot 1, never engaged
+  wait(0.5);
+  driver().tap(200, 111);  // date
+  wait(3.0);
+  ASSERT_TRUE(showing<PlayScene>());
+  const unsigned long long atDate = home->getCurrentMoney();
+
+  driver().enterBackground();
+  EXPECT_EQ(ValueManager::getValueULongLong("current_money_key"), atDate);
+  driver().moveWallClock(100);
+  driver().enterForeground();
+  wait(12.0);
+  ASSERT_TRUE(showing<HomeScene>());
+  // 100 s away at 7 per second, and a little income since the date ended.
+  EXPECT_GE(home->getCurrentMoney(), atDate + 700);
+  EXPECT_LT(home->getCurrentMoney(), atDate + 700 + 7 * 4);
+  wait(1.0);
+  EXPECT_GE(ValueManager::getValueULongLong("current_money_key"), atDate + 700);
+}
+
+}  // namespace
