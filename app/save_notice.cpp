@@ -1,5 +1,7 @@
 #include "app/save_notice.h"
 
+#include <algorithm>
+
 #include "engine/director.h"
 #include "engine/label.h"
 #include "engine/ref.h"
@@ -22,11 +24,16 @@ using Problem = engine::Settings::SaveProblem;
 // Above the screens, below the platform alert box.
 constexpr float kNoticeZ = 90000.f;
 constexpr float kFontSize = 10.f;
+constexpr float kHeaderHeight = 62.f;     // the home screen's money header
+constexpr float kHeaderCoinRight = 46.f;  // the coin drawn at its left
+constexpr float kMinHeaderRoom = 150.f;   // three lines hold the longest text
+constexpr int kReplaceFrames = 30;        // the money column grows as money does
 
 struct State {
   engine::RefPtr<engine::Node> strip;  // kept across scenes
   engine::Label* label = nullptr;      // child of strip
   Problem shown = Problem::NONE;
+  int framesPlaced = 0;
 };
 State* gState = nullptr;
 
@@ -59,6 +66,20 @@ engine::Node* listContainer(engine::Node* layer) {
   return nullptr;
 }
 
+// Left edge of the labels in the home screen's header: money, income, level.
+float headerRoom(engine::Node* layer, const engine::Size& win) {
+  float right = win.width;
+  for (engine::Node* child : layer->getChildren()) {
+    auto* label = dynamic_cast<engine::Label*>(child);
+    if (!label || !label->isVisible()) continue;
+    const engine::Rect box = label->getBoundingBox();
+    if (box.origin.y + box.size.height > win.height - kHeaderHeight) {
+      right = std::min(right, box.origin.x);
+    }
+  }
+  return right - 6;
+}
+
 Place placeFor(engine::Scene* scene) {
   const engine::Size win = engine::Director::getInstance().getVisibleSize();
   engine::Node* layer = scene->getChildren().empty() ? nullptr : scene->getChildren().front();
@@ -73,8 +94,14 @@ Place placeFor(engine::Scene* scene) {
     // Under the title plate, left of the count.
     return {list, 6, list->getContentSize().height - 30, win.width - 54, 30};
   }
-  // Under the home screen's money header, over the room's window.
-  if (dynamic_cast<HomeScene*>(layer)) return {scene, 0, win.height - 64, win.width, 30};
+  if (dynamic_cast<HomeScene*>(layer)) {
+    // In the header, between the coin and the money column, while that leaves
+    // room for the text (the tutorial's bubble hangs under the header)...
+    const float width = headerRoom(layer, win) - kHeaderCoinRight;
+    if (width >= kMinHeaderRoom) return {scene, kHeaderCoinRight, win.height - 6, width, 50};
+    // ...else under it, over the room's window.
+    return {scene, 0, win.height - 64, win.width, 30};
+  }
   // The title, story and date screens keep their top edge for the background.
   return {scene, 0, win.height, win.width, 30};
 }
@@ -106,24 +133,37 @@ engine::Node* sceneOf(engine::Node* node) {
 
 void place(engine::Scene* scene) {
   State& s = *gState;
-  s.strip->removeFromParent();
-  if (!scene) return;
+  s.framesPlaced = 0;
+  if (!scene) {
+    s.strip->removeFromParent();
+    return;
+  }
   const Place p = placeFor(scene);
   auto* strip = static_cast<engine::Sprite*>(s.strip.get());
+  const engine::Size size(p.width, p.height);
+  if (strip->getParent() == p.parent && strip->getContentSize() == size &&
+      strip->getPosition() == engine::Vec2(p.left, p.top)) {
+    return;
+  }
+  s.strip->removeFromParent();
   strip->setTextureRect(engine::Rect(0, 0, p.width, p.height));
-  strip->setContentSize(engine::Size(p.width, p.height));
+  strip->setContentSize(size);
   strip->setPosition(engine::Vec2(p.left, p.top));
   s.label->setDimensions(p.width - 8, 0);
   s.label->setPosition(engine::Vec2(p.width / 2, p.height / 2));
   p.parent->addChild(strip);
 }
 
-// Cheap when nothing changed: an atomic load, a compare and a walk up a few parents.
+// Cheap when nothing changed: an atomic load, a compare, a walk up a few
+// parents and a count.
 void follow() {
   State& s = *gState;
   const Problem problem = engine::Settings::getInstance().saveProblem();
   engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-  if (problem == s.shown && (problem == Problem::NONE || sceneOf(s.strip.get()) == scene)) return;
+  if (problem == s.shown && (problem == Problem::NONE || (sceneOf(s.strip.get()) == scene &&
+                                                          ++s.framesPlaced < kReplaceFrames))) {
+    return;
+  }
   if (problem == Problem::NONE) {
     s.strip->removeFromParent();
     s.shown = Problem::NONE;
@@ -132,7 +172,7 @@ void follow() {
   if (!s.strip) s.strip = makeStrip();
   if (problem != s.shown) s.label->setString(LocalizedString(keyOf(problem), ""));
   s.shown = problem;
-  if (sceneOf(s.strip.get()) != scene) place(scene);
+  place(scene);
 }
 
 }  // namespace

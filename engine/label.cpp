@@ -76,8 +76,9 @@ class FontCache {
 
   // The font file for a name: the asset when it exists and opens, else the
   // first default font that opens. Remembered per name until the asset
-  // lookups are forgotten: every relayout asks again.
-  const std::string& resolve(const std::string& name) {
+  // lookups are forgotten: every relayout asks again. The first check opens
+  // the font at the size wanted, so that open is not wasted.
+  const std::string& resolve(const std::string& name, int pixels) {
     const std::uint64_t generation = FileUtils::getInstance().lookupGeneration();
     if (generation != generation_) {
       resolved_.clear();
@@ -85,7 +86,7 @@ class FontCache {
     }
     auto found = resolved_.find(std::string_view(name));
     if (found != resolved_.end()) return found->second;
-    return resolved_.emplace(name, search(name)).first->second;
+    return resolved_.emplace(name, search(name, pixels)).first->second;
   }
 
   // Called before a layout or raster, never while a font is in use.
@@ -108,21 +109,21 @@ class FontCache {
     if (ready_) TTF_Quit();
   }
 
-  std::string search(const std::string& name) {
+  std::string search(const std::string& name, int pixels) {
     if (!name.empty()) {
       const std::string& path = FileUtils::getInstance().resolvedPath(name);
-      if (!path.empty() && opens(path)) return path;
+      if (!path.empty() && opens(path, pixels)) return path;
     }
     for (const char* path : kDefaultFonts) {
-      if (opens(path)) return path;
+      if (opens(path, pixels)) return path;
     }
     return "";
   }
 
-  bool opens(const std::string& path) {
+  bool opens(const std::string& path, int pixels) {
     auto found = opens_.find(path);
     if (found != opens_.end()) return found->second;
-    const bool ok = get(path, 12, 0) != nullptr;
+    const bool ok = get(path, pixels, 0) != nullptr;
     opens_.emplace(path, ok);
     return ok;
   }
@@ -386,8 +387,8 @@ void Label::relayout() {
   const float scale = r.scale;
   FontCache& fonts = FontCache::instance();
   fonts.trim();
-  r.fontPath = fonts.resolve(font_);
   r.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+  r.fontPath = fonts.resolve(font_, r.pixelSize);
   r.outlinePixels =
       outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
   TTF_Font* font = r.fontPath.empty() ? nullptr : fonts.get(r.fontPath, r.pixelSize, 0);

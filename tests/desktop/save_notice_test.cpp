@@ -13,6 +13,7 @@
 #include "scenes/story/story_scene.h"
 #include "scenes/title/title_scene.h"
 #include "tests/desktop/save_game_fixture.h"
+#include "text/localized_string.h"
 
 namespace save_testing {
 namespace {
@@ -25,6 +26,12 @@ engine::Rect worldBox(const engine::Node* node) {
 bool overlaps(const engine::Rect& a, const engine::Rect& b) {
   return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
          a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+bool contains(const engine::Rect& outer, const engine::Rect& inner) {
+  return outer.origin.x <= inner.origin.x && outer.origin.y <= inner.origin.y &&
+         inner.origin.x + inner.size.width <= outer.origin.x + outer.size.width &&
+         inner.origin.y + inner.size.height <= outer.origin.y + outer.size.height;
 }
 
 class SaveNoticeTest : public SaveGameFixture {
@@ -72,6 +79,8 @@ class SaveNoticeTest : public SaveGameFixture {
     }
     forEachContent(engine::Director::getInstance().getRunningScene(), [&](engine::Node* node) {
       const auto* label = dynamic_cast<engine::Label*>(node);
+      // A picture the strip lies wholly on (the money header) is its backdrop.
+      if (!label && contains(worldBox(node), box)) return;
       EXPECT_FALSE(overlaps(box, worldBox(node)))
           << "covers " << (label ? "\"" + label->getString() + "\"" : "a picture") << " at "
           << worldBox(node).origin.x << "," << worldBox(node).origin.y << " "
@@ -88,9 +97,15 @@ class SaveNoticeTest : public SaveGameFixture {
 TEST_F(SaveNoticeTest, CoversNothingOnAnyScreen) {
   launch();  // a new player: the title screen
   expectNoticeCoversNothing("title");
+  show(HomeScene::createScene());
+  ASSERT_TRUE(driver().hasText(LocalizedString("tutorial_1", "")));
+  expectNoticeCoversNothing("home, the tutorial's bubble");
   returningPlayer();
   show(HomeScene::createScene());
   expectNoticeCoversNothing("home");
+  returningPlayer("987654321987654321");
+  show(HomeScene::createScene());
+  expectNoticeCoversNothing("home, a long money figure");
   show(HistoryScene::createScene());
   expectNoticeCoversNothing("history");
   show(AchievementScene::createScene());
@@ -104,6 +119,19 @@ TEST_F(SaveNoticeTest, CoversNothingOnAnyScreen) {
   show(PlayScene::createScene());
   driver().advance(3.0);
   expectNoticeCoversNothing("date");
+}
+
+// The money column widens as money comes in: the notice makes way.
+TEST_F(SaveNoticeTest, MakesWayForAGrowingMoneyFigure) {
+  launch();
+  returningPlayer("900");
+  store().setStringForKey("action_count_key_11", "1");  // millions a second
+  show(HomeScene::createScene());
+  const float before = driver().findNode("save_notice")->getContentSize().width;
+  expectNoticeCoversNothing("home, little money");
+  driver().advance(120.0);
+  EXPECT_NE(driver().findNode("save_notice")->getContentSize().width, before) << "never moved";
+  expectNoticeCoversNothing("home, a billion");
 }
 
 // On the screens that scroll, the notice moves with the list, and a drag that
