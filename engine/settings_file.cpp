@@ -315,11 +315,11 @@ int Connection::load(std::vector<Row>& rows) {
   int rc = query(db_, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'settings'",
                  [&](sqlite3_stmt*) { table = true; });
   if (rc == SQLITE_OK && table) {
-    // A key the game cannot name (NULL) or a kind it never writes stays in
-    // the file untouched.
+    // A key the game cannot name (NULL, or bytes, which no text key equals) or
+    // a kind it never writes stays in the file untouched.
     rc = query(db_,
-               "SELECT key, kind, value FROM settings WHERE key IS NOT NULL AND kind IN (0, 1, 2) "
-               "AND value IS NOT NULL",
+               "SELECT key, kind, value FROM settings WHERE typeof(key) = 'text' AND kind IN (0, "
+               "1, 2) AND value IS NOT NULL",
                [&](sqlite3_stmt* s) {
                  rows.push_back({text(s, 0), sqlite3_column_int(s, 1), text(s, 2)});
                });

@@ -121,6 +121,19 @@ TEST_F(SaveNoticeTest, CoversNothingOnAnyScreen) {
   expectNoticeCoversNothing("date");
 }
 
+// The money column widens as money comes in: the notice makes way.
+TEST_F(SaveNoticeTest, MakesWayForAGrowingMoneyFigure) {
+  launch();
+  returningPlayer("900");
+  store().setStringForKey("action_count_key_11", "1");  // millions a second
+  show(HomeScene::createScene());
+  const float before = driver().findNode("save_notice")->getContentSize().width;
+  expectNoticeCoversNothing("home, little money");
+  driver().advance(120.0);
+  EXPECT_NE(driver().findNode("save_notice")->getContentSize().width, before) << "never moved";
+  expectNoticeCoversNothing("home, a billion");
+}
+
 // On the screens that scroll, the notice moves with the list, and a drag that
 // starts on it still scrolls.
 TEST_F(SaveNoticeTest, ScrollsWithTheListAndLetsTouchesThrough) {

@@ -201,6 +201,19 @@ TEST_F(SettingsIntegrityTest, NewStoresRefuseNullKeys) {
 }
 
 // An older store may hold rows the game never writes: they are left alone.
+// A key stored as bytes is not the text key of the same spelling: a write of
+// the text key must win over it for good.
+TEST_F(SettingsIntegrityTest, AKeyStoredAsBytesNeverHidesTheGamesOwnRow) {
+  testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
+                                       "INSERT INTO settings VALUES (X'6B', 1, '5')");
+  ASSERT_TRUE(store().open(save()));
+  store().setIntegerForKey("k", 6);
+  store().close();
+  ASSERT_TRUE(store().open(save()));
+  EXPECT_EQ(store().getIntegerForKey("k"), 6);
+  EXPECT_TRUE(asideFiles(dir_.path()).empty());
+}
+
 TEST_F(SettingsIntegrityTest, RowsTheGameCannotNameAreKeptAndIgnored) {
   testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
                                        "INSERT INTO settings VALUES (NULL, 0, 'true'), "
