@@ -348,6 +348,8 @@ void HomeScene::onApplicationWillEnterForeground() {
   if (found) {
     setCurrentMoneyLabel(found);
     found->setString(ValueManager::formatNumber(currentMoney_) + L("YEN"));
+  } else {
+    refreshCurrentMoneyLabel();  // covered: shown as it is when the cover pops
   }
   homeState.isReloadMoney = true;
 }

@@ -1,15 +1,20 @@
 // Money of the time away when the home screen is covered by a pushed screen
-// (a date) at the moment the game goes to the background.
+// (a date, a chapter) at the moment the game goes to the background.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "app/game_application.h"
 #include "engine/director.h"
 #include "engine/http.h"
+#include "engine/label.h"
 #include "engine/scene.h"
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 #include "scenes/play/play_scene.h"
+#include "scenes/story/story_scene.h"
+#include "tests/support/action_rows.h"
 #include "tests/support/game_fixture.h"
 
 namespace {
@@ -19,6 +24,7 @@ class CoveredHomeMoneyTest : public testing_support::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     homeState = HomeState{};
+    chekedRequest = 0;
     for (int id = 1; id <= ValueManager::kActionCount; ++id) {
       ValueManager::setActionCount(id, 0);
       ValueManager::setActionRank(id, 1);
@@ -42,6 +48,13 @@ class CoveredHomeMoneyTest : public testing_support::GameFixture {
     }
     engine::Scene* scene = engine::Director::getInstance().getRunningScene();
     return scene ? dynamic_cast<HomeScene*>(scene->getChildren().front()) : nullptr;
+  }
+
+  static unsigned long long storedMoney() {
+    return ValueManager::getValueULongLong("current_money_key");
+  }
+  static unsigned long long storedTotal() {
+    return ValueManager::getValueULongLong("total_money_key");
   }
 
   GameApplication app_;
@@ -71,6 +84,40 @@ TEST_F(CoveredHomeMoneyTest, TimeAwayDuringADateIsKeptWhenTheDateEnds) {
   EXPECT_LT(home->getCurrentMoney(), atDate + 700 + 7 * 4);
   wait(1.0);
   EXPECT_GE(ValueManager::getValueULongLong("current_money_key"), atDate + 700);
+}
+
+TEST_F(CoveredHomeMoneyTest, TimeAwayDuringTheChapterOfAFirstPurchaseIsKept) {
+  ValueManager::setValueULongLong("action_count_key_1", 0);
+  ValueManager::setValueULongLong("current_money_key", 1000);
+  ValueManager::setValueULongLong("total_money_key", 5000);
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  driver().tap(43, 30);  // actions tab
+  const engine::Vec2 row = testing_support::actionRowCentre(1);
+  driver().tap(row.x, row.y);
+  driver().tap(256, 111);  // buy: 15, and its chapter is pushed
+  wait(1.5);
+  ASSERT_TRUE(showing<StoryScene>());
+  ASSERT_EQ(ValueManager::getActionCount(1), 1u);
+
+  driver().enterBackground();
+  driver().moveWallClock(100);  // at 1 per second
+  driver().enterForeground();
+  for (int tap = 0; tap < 80 && showing<StoryScene>(); ++tap) {
+    driver().tap(160, 40);
+    wait(0.5);
+  }
+  wait(1.5);
+  ASSERT_TRUE(showing<HomeScene>());
+  EXPECT_GE(home->getCurrentMoney(), 1000u - 15 + 100);
+  EXPECT_GE(home->getTotalMoney(), 5000u + 100);
+  EXPECT_LT(home->getCurrentMoney(), 1000u - 15 + 100 + 60);
+  wait(1.0);
+  EXPECT_EQ(storedMoney(), home->getCurrentMoney());
+  EXPECT_EQ(storedTotal(), home->getTotalMoney());
+  const std::string shown = home->getCurrentMoneyLabel()->getString();
+  EXPECT_NE(shown.find(ValueManager::formatNumber(home->getCurrentMoney())), std::string::npos)
+      << shown;
 }
 
 }  // namespace

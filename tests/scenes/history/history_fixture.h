@@ -38,6 +38,12 @@ class HistoryFixture : public testing_support::GameFixture {
     return history_;
   }
   HistoryScene* history() const { return history_; }
+  // The history screen the game itself opened (the running one).
+  HistoryScene* openedHistory() {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    history_ = scene ? dynamic_cast<HistoryScene*>(scene->getChildren().front()) : nullptr;
+    return history_;
+  }
 
   engine::ScrollView* list() {
     for (engine::Node* child : history_->getChildren()) {

@@ -6,6 +6,7 @@
 #include "engine/http.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
+#include "scenes/story/story_scene.h"
 #include "tests/scenes/history/history_fixture.h"
 
 namespace history_testing {
@@ -61,6 +62,37 @@ TEST_F(HistoryLifecycleTest, BackgroundSavesTheShownMoneyAndTheTimeAwayIsCredite
   driver().enterBackground();
   EXPECT_EQ(stored("current_money_key"), current + 100 * 40);
   EXPECT_EQ(stored("total_money_key"), total + 100 * 40 + 2 + 100 * 40);
+}
+
+// The replay covers the history screen; its money comes back from the store.
+TEST_F(HistoryLifecycleTest, TimeAwayDuringAReplayIsKept) {
+  VM::setValueULongLong("action_count_key_1", 7);
+  driver().launch(app_);
+  for (int i = 0; i < 10 && !showing<HomeScene>(); ++i) driver().stepFrames(1);
+  driver().tap(320 - 43, 35);  // the history tab
+  wait(0.5);
+  ASSERT_TRUE(showing<HistoryScene>());
+  openedHistory();
+  tapChapter(1);
+  wait(1.5);
+  ASSERT_TRUE(showing<StoryScene>());
+  const unsigned long long atReplay = stored("current_money_key");
+
+  driver().enterBackground();
+  driver().moveWallClock(100);  // at 7 per second
+  driver().enterForeground();
+  for (int tap = 0; tap < 60 && showing<StoryScene>(); ++tap) {
+    driver().tap(160, 40);
+    wait(0.5);
+  }
+  wait(1.5);
+  ASSERT_TRUE(showing<HistoryScene>());
+  EXPECT_GE(stored("current_money_key"), atReplay + 700);
+  EXPECT_LT(stored("current_money_key"), atReplay + 700 + 7 * 40);
+  tapBack();
+  wait(1.0);
+  ASSERT_TRUE(showing<HomeScene>());
+  EXPECT_GE(HomeScene::liveScreen()->getCurrentMoney(), atReplay + 700);
 }
 
 }  // namespace
