@@ -87,8 +87,9 @@ Place placeFor(engine::Scene* scene) {
   // the list, in a gap of its top part, and scrolls with it.
   engine::Node* list = layer ? listContainer(layer) : nullptr;
   if (list && dynamic_cast<HistoryScene*>(layer)) {
-    // Beside the sound button, under the totals.
-    return {list, 136, list->getContentSize().height - 143, win.width - 142, 40};
+    // Beside the sound button, under the totals; as tall as the button, which
+    // three lines of the longer notices need.
+    return {list, 136, list->getContentSize().height - 143, win.width - 142, 44};
   }
   if (list && dynamic_cast<AchievementScene*>(layer)) {
     // Under the title plate, left of the count.

@@ -50,6 +50,19 @@ void showAlertOverlay(const std::string& message, const std::string& title) {
   blocker->onTouchBegan = [](engine::Touch*, engine::Event*) { return true; };
   overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(blocker, overlay);
 
+  // Like a phone's dialog, the back key closes the alert and goes no further:
+  // the home screen would quit on it.
+  auto* backKey = engine::EventListenerKeyboard::create();
+  backKey->onKeyPressed = [](engine::KeyCode key, engine::Event* event) {
+    if (key == engine::KeyCode::BACK) event->stopPropagation();
+  };
+  backKey->onKeyReleased = [overlay](engine::KeyCode key, engine::Event* event) {
+    if (key != engine::KeyCode::BACK) return;
+    event->stopPropagation();
+    overlay->removeFromParent();
+  };
+  overlay->getEventDispatcher()->addEventListenerWithSceneGraphPriority(backKey, overlay);
+
   // The panel grows with the message; the OK button keeps to its bottom.
   const float panelW = 260.f, buttonSpace = 56.f, titleSpace = title.empty() ? 16.f : 44.f;
   engine::Label* m = text(message, 12, panelW - 24);

@@ -276,12 +276,21 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
       {"story_unlock_action_", 1, 14, 14, 300, 2, "unlock text"},
       {"story_unlock_play_", 2, 15, 14, 300, 2, "unlock text"},
   };
-  // The save-failure strip: two lines of 10 across the screen.
+  // The save-failure notice at 10 must fit the strip of each screen (text
+  // width, strip height): the home header beside the coin at its narrowest,
+  // the history screen beside the sound button, the achievement title row and
+  // the full-width strip of the other screens.
+  const std::pair<float, float> noticePlaces[] = {{142, 50}, {170, 44}, {258, 30}, {312, 30}};
   for (const char* key : {"SAVE_FAILED_DISK_ERROR", "SAVE_FAILED_DISK_FULL", "SAVE_FAILED_LOCKED",
                           "SAVE_FAILED_READ_ONLY"}) {
     std::string text = LocalizedString(key, "");
     EXPECT_FALSE(text.empty()) << key;
-    EXPECT_LE(labelLines(text, 10, 304), 2) << key << " overflows the save notice: " << text;
+    for (auto [width, height] : noticePlaces) {
+      engine::Label* label = engine::Label::createWithSystemFont(
+          text, ValueManager::getSystemFont(), 10, engine::Size(width, 0));
+      EXPECT_LE(label->getContentSize().height, height)
+          << key << " overflows the save notice " << width << " wide: " << text;
+    }
   }
   for (int chapter = 0; chapter < 16; ++chapter)
     places.push_back(

@@ -23,6 +23,10 @@ class AlertOverlayTest : public ::testing::Test {
       return true;
     };
     scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, scene);
+    auto* keys = engine::EventListenerKeyboard::create();
+    keys->onKeyPressed = [this](engine::KeyCode, engine::Event*) { ++gameKeys_; };
+    keys->onKeyReleased = [this](engine::KeyCode, engine::Event*) { ++gameKeys_; };
+    scene->getEventDispatcher()->addEventListenerWithSceneGraphPriority(keys, scene);
     engine::Director::getInstance().runWithScene(scene);
     driver_->stepFrames(1);
   }
@@ -33,6 +37,7 @@ class AlertOverlayTest : public ::testing::Test {
 
   std::unique_ptr<engine::HeadlessDriver> driver_;
   int gameTouches_ = 0;
+  int gameKeys_ = 0;
 };
 
 TEST_F(AlertOverlayTest, ShowsOverTheGameSwallowsTouchesAndClosesWithOk) {
@@ -70,6 +75,25 @@ TEST_F(AlertOverlayTest, StackedAlertsCloseTopFirst) {
   driver_->stepFrames(1);
   EXPECT_FALSE(driver_->hasText("older"));
   EXPECT_EQ(gameTouches_, 0);
+}
+
+TEST_F(AlertOverlayTest, BackKeyClosesTheTopAlertAndNeverReachesTheGame) {
+  // The home screen quits on the back key: with an alert up it must only close the alert.
+  desktop::showAlertOverlay("older", "");
+  desktop::showAlertOverlay("newer", "");
+  driver_->stepFrames(1);
+  driver_->pressBack();
+  driver_->stepFrames(1);
+  EXPECT_FALSE(driver_->hasText("newer"));
+  EXPECT_TRUE(driver_->hasText("older"));
+  EXPECT_EQ(gameKeys_, 0);
+  driver_->pressBack();
+  driver_->stepFrames(1);
+  EXPECT_EQ(driver_->findNode("alert_overlay"), nullptr);
+  EXPECT_EQ(gameKeys_, 0);
+  driver_->pressBack();
+  driver_->stepFrames(1);
+  EXPECT_EQ(gameKeys_, 2) << "press and release, once no alert is up";
 }
 
 }  // namespace
