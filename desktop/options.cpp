@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/headless.h"
+
 namespace desktop {
 
 bool parseNumber(const std::string& text, double& value) {
@@ -84,8 +86,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
     } else if (a == "--now") {
       if (!value(a, v)) return false;
       double t = 0;
-      if (!parseNumber(v, t) || t < 0) {
-        error = "--now needs Unix seconds, not \"" + v + "\"";
+      if (!parseNumber(v, t) || t < 0 || t > engine::HeadlessDriver::kLatestTime) {
+        error = "--now needs Unix seconds up to 4e9, not \"" + v + "\"";
         return false;
       }
       o.now = t;

@@ -1,5 +1,6 @@
 #include "engine/headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -45,13 +46,34 @@ struct HeadlessDriver::Impl {
     return n / kNanos - (n % kNanos < 0 ? 1 : 0);
   }
   static constexpr std::int64_t kNanos = 1'000'000'000;
+  // The clock stays within ±kLatestTime s, so no move or frame count can
+  // overflow the nanoseconds.
+  static constexpr std::int64_t kLimit =
+      static_cast<std::int64_t>(HeadlessDriver::kLatestTime) * kNanos;
+  static std::int64_t nanosOf(double seconds) {
+    if (std::isnan(seconds)) return 0;
+    return std::llround(
+        std::clamp(seconds, -2 * HeadlessDriver::kLatestTime, 2 * HeadlessDriver::kLatestTime) *
+        1e9);
+  }
+  void move(std::int64_t by) {
+    baseNanos = nanos();
+    frames = 0;
+    if (by >= kLimit - baseNanos) {
+      baseNanos = kLimit;
+    } else if (by <= -kLimit - baseNanos) {
+      baseNanos = -kLimit;
+    } else {
+      baseNanos += by;
+    }
+  }
   // Made on the first screenshot when frames are not rendered.
   std::unique_ptr<Renderer> shotRenderer;
 };
 
 HeadlessDriver::HeadlessDriver(const HeadlessOptions& options) : impl_(std::make_unique<Impl>()) {
   impl_->options = options;
-  impl_->baseNanos = std::llround(options.startTime * 1e9);
+  impl_->move(Impl::nanosOf(options.startTime));
   Director& director = Director::getInstance();
   director.setFrameSize(
       Size(static_cast<float>(options.frameWidth), static_cast<float>(options.frameHeight)));
@@ -96,9 +118,7 @@ void HeadlessDriver::advance(double seconds) {
   stepFrames(static_cast<int>(std::lround(seconds / interval)));
 }
 
-void HeadlessDriver::moveWallClock(double seconds) {
-  impl_->baseNanos += std::llround(seconds * 1e9);
-}
+void HeadlessDriver::moveWallClock(double seconds) { impl_->move(Impl::nanosOf(seconds)); }
 
 double HeadlessDriver::now() const { return static_cast<double>(impl_->nanos()) / 1e9; }
 

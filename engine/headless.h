@@ -30,6 +30,9 @@ struct LabelInfo {
 
 class HeadlessDriver {
  public:
+  // The virtual clock stops at ±this many Unix seconds (year 2096).
+  static constexpr double kLatestTime = 4e9;
+
   explicit HeadlessDriver(const HeadlessOptions& options = {});
   ~HeadlessDriver();  // resets the director, actions, caches and clock
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need.
-# Skips apt entirely when everything is already there.
+# Installs the Debian packages the build, the game and the tests need, and any
+# further ones named as arguments. Skips apt entirely when everything is there.
 set -euo pipefail
 pkgs=(
   build-essential cmake pkg-config clang-format
@@ -11,6 +11,7 @@ pkgs=(
   fonts-noto-cjk fonts-dejavu-core
   lame python3
   xvfb xauth
+  "$@"
 )
 missing=()
 for p in "${pkgs[@]}"; do

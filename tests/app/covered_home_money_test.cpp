@@ -4,60 +4,25 @@
 
 #include <string>
 
-#include "app/game_application.h"
 #include "engine/director.h"
-#include "engine/http.h"
 #include "engine/label.h"
-#include "engine/scene.h"
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
 #include "scenes/play/play_scene.h"
 #include "scenes/story/story_scene.h"
+#include "tests/app/launch_fixture.h"
 #include "tests/support/action_rows.h"
-#include "tests/support/game_fixture.h"
 
 namespace {
 
-class CoveredHomeMoneyTest : public testing_support::GameFixture {
+class CoveredHomeMoneyTest : public app_testing::LaunchFixture {
  protected:
   void SetUp() override {
-    GameFixture::SetUp();
-    homeState = HomeState{};
-    chekedRequest = 0;
-    for (int id = 1; id <= ValueManager::kActionCount; ++id) {
-      ValueManager::setActionCount(id, 0);
-      ValueManager::setActionRank(id, 1);
-    }
-    ValueManager::setLevel(1);
-    store().setBoolForKey("is_not_first_now_key", true);
-    store().setBoolForKey("key_is_first_wake_setting_music", true);
+    LaunchFixture::SetUp();
     store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
-    ValueManager::setValueULongLong("play_spot_stamina_key", 3);
     ValueManager::setValueULongLong("action_count_key_1", 7);
   }
-  void TearDown() override {
-    engine::HttpClient::destroyInstance();
-    GameFixture::TearDown();
-  }
-
-  HomeScene* launchToHome() {
-    driver().launch(app_);
-    for (int i = 0; i < 10 && !engine::Director::getInstance().getRunningScene(); ++i) {
-      driver().stepFrames(1);
-    }
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene ? dynamic_cast<HomeScene*>(scene->getChildren().front()) : nullptr;
-  }
-
-  static unsigned long long storedMoney() {
-    return ValueManager::getValueULongLong("current_money_key");
-  }
-  static unsigned long long storedTotal() {
-    return ValueManager::getValueULongLong("total_money_key");
-  }
-
-  GameApplication app_;
 };
 
 TEST_F(CoveredHomeMoneyTest, TimeAwayDuringADateIsKeptWhenTheDateEnds) {
@@ -113,8 +78,8 @@ TEST_F(CoveredHomeMoneyTest, TimeAwayDuringTheChapterOfAFirstPurchaseIsKept) {
   EXPECT_GE(home->getTotalMoney(), 5000u + 100);
   EXPECT_LT(home->getCurrentMoney(), 1000u - 15 + 100 + 60);
   wait(1.0);
-  EXPECT_EQ(storedMoney(), home->getCurrentMoney());
-  EXPECT_EQ(storedTotal(), home->getTotalMoney());
+  EXPECT_EQ(stored("current_money_key"), home->getCurrentMoney());
+  EXPECT_EQ(stored("total_money_key"), home->getTotalMoney());
   const std::string shown = home->getCurrentMoneyLabel()->getString();
   EXPECT_NE(shown.find(ValueManager::formatNumber(home->getCurrentMoney())), std::string::npos)
       << shown;

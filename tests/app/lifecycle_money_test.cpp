@@ -4,50 +4,18 @@
 
 #include <cstdint>
 
-#include "app/game_application.h"
 #include "engine/director.h"
-#include "engine/http.h"
 #include "engine/scene.h"
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
 #include "scenes/home/home_state.h"
-#include "tests/support/game_fixture.h"
+#include "tests/app/launch_fixture.h"
 
 namespace {
 
 constexpr float kFieldX = 160, kFieldY = 450;  // on the field, away from the heroine
 
-class LifecycleMoneyTest : public testing_support::GameFixture {
- protected:
-  void SetUp() override {
-    GameFixture::SetUp();
-    homeState = HomeState{};
-    for (int id = 1; id <= ValueManager::kActionCount; ++id) {
-      ValueManager::setActionCount(id, 0);
-      ValueManager::setActionRank(id, 1);
-    }
-    ValueManager::setLevel(1);
-    store().setBoolForKey("is_not_first_now_key", true);
-    store().setBoolForKey("key_is_first_wake_setting_music", true);
-    ValueManager::setValueULongLong("play_spot_stamina_key", 3);
-  }
-  void TearDown() override {
-    engine::HttpClient::destroyInstance();
-    GameFixture::TearDown();
-  }
-
-  HomeScene* launchToHome() {
-    driver().launch(app_);
-    for (int i = 0; i < 10 && !engine::Director::getInstance().getRunningScene(); ++i) {
-      driver().stepFrames(1);
-    }
-    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-    return scene ? dynamic_cast<HomeScene*>(scene->getChildren().front()) : nullptr;
-  }
-  unsigned long long stored(const char* key) { return ValueManager::getValueULongLong(key); }
-
-  GameApplication app_;
-};
+using LifecycleMoneyTest = app_testing::LaunchFixture;
 
 TEST_F(LifecycleMoneyTest, ColdStartWithoutASavedTimeEarnsFromTheFirstTick) {
   // A returning player whose first game was killed before the first time save:

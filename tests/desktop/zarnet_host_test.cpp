@@ -170,6 +170,7 @@ TEST_F(ZarnetHostTest, BadUsageExitsTwo) {
       {"--headless", "--script", dir_.file("absent.txt")},
       {"--platform", "mars"},
       {"--now", "yesterday"},
+      {"--now", "1e12"},
       {"--frobnicate"},
       {"--save"},
       {"save-set", "--save", save(), "k", "float", "1.5"},

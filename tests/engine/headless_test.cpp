@@ -74,6 +74,30 @@ TEST(HeadlessTest, WholeFramesAreExactSecondsOnTheWallClock) {
   EXPECT_DOUBLE_EQ(driver.now(), 1'700'000'030.5);
 }
 
+TEST(HeadlessTest, FarClockMovesStopAtTheLatestTimeEitherWay) {
+  HeadlessOptions options = noRender();
+  options.startTime = 1.7e9;
+  HeadlessDriver driver(options);
+  for (int i = 0; i < 20; ++i) driver.moveWallClock(1e9);
+  EXPECT_EQ(WallClock::now(), 4'000'000'000);
+  driver.advance(1.0);
+  EXPECT_EQ(WallClock::now(), 4'000'000'001);
+  for (int i = 0; i < 20; ++i) driver.moveWallClock(-1e9);
+  EXPECT_EQ(WallClock::now(), -4'000'000'000);
+  driver.moveWallClock(5.7e9);  // still exact after the stops
+  EXPECT_EQ(WallClock::now(), 1'700'000'000);
+  EXPECT_DOUBLE_EQ(driver.now(), 1'700'000'000.0);
+}
+
+TEST(HeadlessTest, StartTimesBeyondTheClockStartAtItsEnds) {
+  for (double start : {1e300, -1e300}) {
+    HeadlessOptions options = noRender();
+    options.startTime = start;
+    HeadlessDriver driver(options);
+    EXPECT_EQ(WallClock::now(), start > 0 ? 4'000'000'000 : -4'000'000'000);
+  }
+}
+
 TEST(HeadlessTest, SetsTheScreenUnlessTheGameAlreadyDid) {
   {
     HeadlessDriver driver(noRender());

@@ -2,33 +2,24 @@
 // an answer's status counts whatever its body's size.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/director.h"
 #include "engine/http.h"
+#include "tests/engine/http_fixture.h"
 #include "tests/support/loopback_http.h"
 
 namespace {
 
 using engine::HttpClient;
-using engine::HttpRequest;
-using engine::HttpResponse;
 using testing_support::LoopbackHttpServer;
 using testing_support::UnacceptedLoopbackPort;
 
-struct Result {
-  bool done = false;
-  long code = -1;
-  bool succeed = false;
-  std::size_t bodySize = 0;
-};
+using http_testing::Result;
 
 // A resolver that answers only when released, like one whose server is gone.
 class StuckResolver {
@@ -56,51 +47,22 @@ class StuckResolver {
   std::vector<std::string> asked_;
 };
 
-class HttpHostileTest : public ::testing::Test {
+class HttpHostileTest : public http_testing::HttpFixture {
  protected:
   void SetUp() override {
-    for (const char* v :
-         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(v);
-    }
-    engine::Director::getInstance().startAnimation();
+    HttpFixture::SetUp();
     // Far longer than the requests' own, so only those can end a hang.
     HttpClient::getInstance()->setTimeoutForConnect(120);
     HttpClient::getInstance()->setTimeoutForRead(120);
   }
   void TearDown() override {
-    HttpClient::destroyInstance();
+    HttpFixture::TearDown();
     HttpClient::setResolver(nullptr);
     stuck_->release();
-    engine::Director::reset();
   }
 
-  void get(const std::string& url, Result& r, int connectMs = 500, int totalMs = 1000) {
-    HttpRequest* request = HttpRequest::create();
-    request->setUrl(url);
-    request->setTimeouts(connectMs, totalMs);
-    request->setResponseCallback([&r](HttpClient*, HttpResponse* response) {
-      r.done = true;
-      r.code = response->getResponseCode();
-      r.succeed = response->isSucceed();
-      r.bodySize = response->getResponseData().size();
-    });
-    HttpClient::getInstance()->send(request);
-  }
-
-  // Frames until every result is in; the bound only stops a broken build.
-  void runUntilDone(const std::vector<Result*>& results) {
-    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    auto allDone = [&] {
-      for (auto* r : results) {
-        if (!r->done) return false;
-      }
-      return true;
-    };
-    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
-      engine::Director::getInstance().mainLoop(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+  static void get(const std::string& url, Result& r, int connectMs = 500, int totalMs = 1000) {
+    HttpFixture::get(url, r, connectMs, totalMs);
   }
 
   // Shared with the lookup threads, which may outlive the test.
@@ -112,33 +74,15 @@ TEST_F(HttpHostileTest, EveryHangingModeEndsAtTheRequestsOwnTimeOuts) {
   UnacceptedLoopbackPort unaccepted;
   HttpClient::setResolver(
       [stuck = stuck_](const std::string& host) { return stuck->resolve(host); });
-  struct Case {
-    const char* name;
-    std::string url;
-    Result result;
-  };
-  std::vector<Case> cases = {
+  std::vector<http_testing::FailingCase> cases = {
       {"connect never completes", unaccepted.url("/ok"), {}},
       {"accepts and never answers", server.url("/hang"), {}},
       {"drips a header byte at a time", server.url("/drip"), {}},
       {"answers 200 and stalls in the body", server.url("/stall-200"), {}},
       {"resolver never answers", "http://flag.example:1/ok", {}},
   };
-  // One worker: each waits its turn, so the queue must not add up past the
-  // client's own time-outs either.
-  std::vector<Result*> all;
-  for (auto& c : cases) {
-    get(c.url, c.result);
-    all.push_back(&c.result);
-  }
-  runUntilDone(all);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(c.result.done);
-    EXPECT_EQ(c.result.code, 0);
-    EXPECT_FALSE(c.result.succeed);
-    EXPECT_EQ(c.result.bodySize, 0u);
-  }
+  // Queued behind each other, each still ends at its own time-outs.
+  expectEachFailsUnanswered(cases, 500, 1000);
   EXPECT_EQ(stuck_->asked(), std::vector<std::string>{"flag.example"});
 }
 
@@ -157,7 +101,7 @@ TEST_F(HttpHostileTest, LookedUpNamesAreUsedForTheConnection) {
   get("http://nowhere.example/ok", unknown);
   runUntilDone({&named, &unknown});
   EXPECT_EQ(named.code, 200);
-  EXPECT_EQ(named.bodySize, 2u);
+  EXPECT_EQ(named.body, "on");
   EXPECT_EQ(asked, std::vector<std::string>{"flag.example"});
   EXPECT_EQ(unknown.code, 0);
   EXPECT_FALSE(unknown.succeed);
@@ -183,7 +127,7 @@ TEST_F(HttpHostileTest, StatusCountsWhateverTheBodySize) {
     ASSERT_TRUE(c.result.done);
     EXPECT_EQ(c.result.code, 200);
     EXPECT_TRUE(c.result.succeed);
-    EXPECT_EQ(c.result.bodySize, c.kept);
+    EXPECT_EQ(c.result.body.size(), c.kept);
   }
 }
 

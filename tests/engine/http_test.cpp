@@ -3,78 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/director.h"
+#include "tests/engine/http_fixture.h"
 #include "tests/support/loopback_http.h"
 
 namespace {
 
 using engine::HttpClient;
-using engine::HttpRequest;
-using engine::HttpResponse;
 
 using testing_support::LoopbackHttpServer;
 using testing_support::refusedLoopbackPort;
 
-struct Result {
-  bool done = false;
-  long code = -1;
-  bool succeed = false;
-  std::string tag, body;
-  std::thread::id thread;
-  std::uint64_t frame = 0;
-};
-
-class HttpTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    // Loopback requests must not wander off to a proxy of the environment.
-    for (const char* v :
-         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "ALL_PROXY", "all_proxy"}) {
-      unsetenv(v);
-    }
-    engine::Director::getInstance().startAnimation();
-  }
-  void TearDown() override {
-    HttpClient::destroyInstance();
-    engine::Director::reset();
-  }
-
-  void get(const std::string& url, Result& r) {
-    HttpRequest* request = HttpRequest::create();
-    request->setUrl(url);
-    request->setTag(url);
-    request->setResponseCallback([&r](HttpClient*, HttpResponse* response) {
-      r.done = true;
-      r.code = response->getResponseCode();
-      r.succeed = response->isSucceed();
-      r.tag = response->getHttpRequest()->getTag();
-      r.body.assign(response->getResponseData().begin(), response->getResponseData().end());
-      r.thread = std::this_thread::get_id();
-      r.frame = engine::Director::getInstance().getTotalFrames();
-    });
-    HttpClient::getInstance()->send(request);
-  }
-
-  // Runs frames until every result is in, for at most 20 s of real time.
-  void runUntilDone(std::vector<Result*> results) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    auto allDone = [&] {
-      for (auto* r : results) {
-        if (!r->done) return false;
-      }
-      return true;
-    };
-    while (!allDone() && std::chrono::steady_clock::now() < deadline) {
-      engine::Director::getInstance().mainLoop(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-  }
-};
+using HttpTest = http_testing::HttpFixture;
+using http_testing::Result;
 
 TEST_F(HttpTest, AnswersCompleteOnTheMainThreadInALaterFrameWithTheStatus) {
   LoopbackHttpServer server;
@@ -105,31 +50,14 @@ TEST_F(HttpTest, FailuresOfEveryKindStillCompleteWithCodeZero) {
   LoopbackHttpServer server;
   HttpClient::getInstance()->setTimeoutForConnect(1);
   HttpClient::getInstance()->setTimeoutForRead(1);
-  struct Case {
-    const char* name;
-    std::string url;
-    Result result;
-  };
-  std::vector<Case> cases = {
+  std::vector<http_testing::FailingCase> cases = {
       {"server never answers", server.url("/hang"), {}},
       {"refused port", "http://127.0.0.1:" + std::to_string(refusedLoopbackPort()) + "/", {}},
       {"not a URL", "::not a url::", {}},
       {"other scheme", "file:///etc/passwd", {}},
       {"redirect to another scheme", server.url("/redirect-file"), {}},
   };
-  std::vector<Result*> all;
-  for (auto& c : cases) {
-    get(c.url, c.result);
-    all.push_back(&c.result);
-  }
-  runUntilDone(all);
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_TRUE(c.result.done);
-    EXPECT_EQ(c.result.code, 0);
-    EXPECT_FALSE(c.result.succeed);
-    EXPECT_TRUE(c.result.body.empty()) << c.result.body.substr(0, 80);
-  }
+  expectEachFailsUnanswered(cases);
 }
 
 TEST_F(HttpTest, TimeoutsDefaultToFiveAndTenSeconds) {
