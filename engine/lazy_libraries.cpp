@@ -3,7 +3,8 @@
 // run, a run without sound, a run without a flag endpoint or a start that
 // has not drawn a picture yet never needs. These are
 // the functions the engine calls, each forwarding to the library's own: a new
-// call to either library needs its one-line forward here.
+// call to either library needs its one-line forward here, with the value the
+// library returns for a failure (used when the library is not installed).
 #define CURL_DISABLE_TYPECHECK
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -21,26 +22,24 @@ class LazyLibrary {
  public:
   explicit LazyLibrary(const char* soname) : soname_(soname) {}
 
+  // nullptr when the library or the function is missing: the caller then
+  // fails the way the library reports a failure (no sound, no transfer, no
+  // picture), so the game plays on.
   void* symbol(const char* name) {
     load();
+    if (!handle_) return nullptr;
     void* found = dlsym(handle_, name);
-    if (!found) fail(name);
+    if (!found) std::fprintf(stderr, "zarnet: %s has no %s\n", soname_, name);
     return found;
   }
   void load() {
     std::call_once(once_, [this] {
       handle_ = dlopen(soname_, RTLD_NOW | RTLD_LOCAL);
-      if (!handle_) fail(nullptr);
+      if (!handle_) std::fprintf(stderr, "zarnet: cannot load %s: %s\n", soname_, dlerror());
     });
   }
 
  private:
-  // Before, a missing library stopped the program from starting at all.
-  [[noreturn]] void fail(const char* name) {
-    std::fprintf(stderr, "zarnet: cannot load %s%s%s: %s\n", soname_, name ? " " : "",
-                 name ? name : "", dlerror());
-    std::abort();
-  }
   const char* soname_;
   void* handle_ = nullptr;
   std::once_flag once_;
@@ -95,7 +94,7 @@ Fn curlFunction(const char* name) {
     std::lock_guard lock(global.mutex);
     if (!global.loaded) {
       auto init = reinterpret_cast<GlobalInit>(curlLibrary().symbol("curl_global_init"));
-      for (; global.pendingInits > 0; --global.pendingInits) init(global.flags);
+      for (; init && global.pendingInits > 0; --global.pendingInits) init(global.flags);
       global.loaded = true;
     }
   }
@@ -104,48 +103,49 @@ Fn curlFunction(const char* name) {
 
 }  // namespace
 
-#define ZARNET_MIXER_FORWARD(ret, name, params, args)               \
+#define ZARNET_MIXER_FORWARD(ret, name, params, args, fallback)     \
   extern "C" ret name params {                                      \
     static const auto real = mixerFunction<decltype(&name)>(#name); \
-    return real args;                                               \
+    return real ? real args : fallback;                             \
   }
 
-ZARNET_MIXER_FORWARD(int, Mix_Init, (int flags), (flags))
-ZARNET_MIXER_FORWARD(void, Mix_Quit, (), ())
+ZARNET_MIXER_FORWARD(int, Mix_Init, (int flags), (flags), 0)
+ZARNET_MIXER_FORWARD(void, Mix_Quit, (), (), void())
 ZARNET_MIXER_FORWARD(int, Mix_OpenAudio, (int frequency, Uint16 format, int channels, int size),
-                     (frequency, format, channels, size))
-ZARNET_MIXER_FORWARD(void, Mix_CloseAudio, (), ())
-ZARNET_MIXER_FORWARD(int, Mix_AllocateChannels, (int count), (count))
-ZARNET_MIXER_FORWARD(Mix_Chunk*, Mix_LoadWAV, (const char* file), (file))
-ZARNET_MIXER_FORWARD(Mix_Music*, Mix_LoadMUS, (const char* file), (file))
-ZARNET_MIXER_FORWARD(void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk))
-ZARNET_MIXER_FORWARD(void, Mix_FreeMusic, (Mix_Music * music), (music))
+                     (frequency, format, channels, size), -1)
+ZARNET_MIXER_FORWARD(void, Mix_CloseAudio, (), (), void())
+ZARNET_MIXER_FORWARD(int, Mix_AllocateChannels, (int count), (count), 0)
+ZARNET_MIXER_FORWARD(Mix_Chunk*, Mix_LoadWAV, (const char* file), (file), nullptr)
+ZARNET_MIXER_FORWARD(Mix_Music*, Mix_LoadMUS, (const char* file), (file), nullptr)
+ZARNET_MIXER_FORWARD(void, Mix_FreeChunk, (Mix_Chunk * chunk), (chunk), void())
+ZARNET_MIXER_FORWARD(void, Mix_FreeMusic, (Mix_Music * music), (music), void())
 ZARNET_MIXER_FORWARD(int, Mix_PlayChannel, (int channel, Mix_Chunk* chunk, int loops),
-                     (channel, chunk, loops))
-ZARNET_MIXER_FORWARD(int, Mix_HaltChannel, (int channel), (channel))
-ZARNET_MIXER_FORWARD(int, Mix_Volume, (int channel, int volume), (channel, volume))
+                     (channel, chunk, loops), -1)
+ZARNET_MIXER_FORWARD(int, Mix_HaltChannel, (int channel), (channel), 0)
+ZARNET_MIXER_FORWARD(int, Mix_Volume, (int channel, int volume), (channel, volume), 0)
 ZARNET_MIXER_FORWARD(int, Mix_SetPanning, (int channel, Uint8 left, Uint8 right),
-                     (channel, left, right))
-ZARNET_MIXER_FORWARD(int, Mix_PlayMusic, (Mix_Music * music, int loops), (music, loops))
-ZARNET_MIXER_FORWARD(int, Mix_HaltMusic, (), ())
-ZARNET_MIXER_FORWARD(void, Mix_PauseMusic, (), ())
-ZARNET_MIXER_FORWARD(void, Mix_ResumeMusic, (), ())
-ZARNET_MIXER_FORWARD(int, Mix_PlayingMusic, (), ())
-ZARNET_MIXER_FORWARD(int, Mix_VolumeMusic, (int volume), (volume))
+                     (channel, left, right), 0)
+ZARNET_MIXER_FORWARD(int, Mix_PlayMusic, (Mix_Music * music, int loops), (music, loops), -1)
+ZARNET_MIXER_FORWARD(int, Mix_HaltMusic, (), (), 0)
+ZARNET_MIXER_FORWARD(void, Mix_PauseMusic, (), (), void())
+ZARNET_MIXER_FORWARD(void, Mix_ResumeMusic, (), (), void())
+ZARNET_MIXER_FORWARD(int, Mix_PlayingMusic, (), (), 0)
+ZARNET_MIXER_FORWARD(int, Mix_VolumeMusic, (int volume), (volume), 0)
 
-#define ZARNET_IMAGE_FORWARD(ret, name, params, args)               \
+#define ZARNET_IMAGE_FORWARD(ret, name, params, args, fallback)     \
   extern "C" ret name params {                                      \
     static const auto real = imageFunction<decltype(&name)>(#name); \
-    return real args;                                               \
+    return real ? real args : fallback;                             \
   }
 
-ZARNET_IMAGE_FORWARD(SDL_Surface*, IMG_Load, (const char* file), (file))
-ZARNET_IMAGE_FORWARD(int, IMG_SavePNG, (SDL_Surface * surface, const char* file), (surface, file))
+ZARNET_IMAGE_FORWARD(SDL_Surface*, IMG_Load, (const char* file), (file), nullptr)
+ZARNET_IMAGE_FORWARD(int, IMG_SavePNG, (SDL_Surface * surface, const char* file), (surface, file),
+                     -1)
 
-#define ZARNET_CURL_FORWARD(ret, name, params, args)               \
+#define ZARNET_CURL_FORWARD(ret, name, params, args, fallback)     \
   extern "C" ret name params {                                     \
     static const auto real = curlFunction<decltype(&name)>(#name); \
-    return real args;                                              \
+    return real ? real args : fallback;                            \
   }
 
 extern "C" CURLcode curl_global_init(long flags) {
@@ -158,7 +158,7 @@ extern "C" CURLcode curl_global_init(long flags) {
   }
   lock.unlock();
   static const auto real = reinterpret_cast<GlobalInit>(curlLibrary().symbol("curl_global_init"));
-  return real(flags);
+  return real ? real(flags) : CURLE_FAILED_INIT;
 }
 
 extern "C" void curl_global_cleanup(void) {
@@ -171,30 +171,31 @@ extern "C" void curl_global_cleanup(void) {
   lock.unlock();
   static const auto real =
       reinterpret_cast<GlobalCleanup>(curlLibrary().symbol("curl_global_cleanup"));
-  real();
+  if (real) real();
 }
 
-ZARNET_CURL_FORWARD(CURL*, curl_easy_init, (void), ())
-ZARNET_CURL_FORWARD(CURLcode, curl_easy_perform, (CURL * curl), (curl))
-ZARNET_CURL_FORWARD(void, curl_easy_cleanup, (CURL * curl), (curl))
-ZARNET_CURL_FORWARD(const char*, curl_easy_strerror, (CURLcode code), (code))
-ZARNET_CURL_FORWARD(void, curl_free, (void* p), (p))
+ZARNET_CURL_FORWARD(CURL*, curl_easy_init, (void), (), nullptr)
+ZARNET_CURL_FORWARD(CURLcode, curl_easy_perform, (CURL * curl), (curl), CURLE_FAILED_INIT)
+ZARNET_CURL_FORWARD(void, curl_easy_cleanup, (CURL * curl), (curl), void())
+ZARNET_CURL_FORWARD(const char*, curl_easy_strerror, (CURLcode code), (code), "libcurl is missing")
+ZARNET_CURL_FORWARD(void, curl_free, (void* p), (p), void())
 ZARNET_CURL_FORWARD(curl_slist*, curl_slist_append, (curl_slist * list, const char* data),
-                    (list, data))
-ZARNET_CURL_FORWARD(void, curl_slist_free_all, (curl_slist * list), (list))
-ZARNET_CURL_FORWARD(CURLU*, curl_url, (void), ())
-ZARNET_CURL_FORWARD(void, curl_url_cleanup, (CURLU * handle), (handle))
+                    (list, data), nullptr)
+ZARNET_CURL_FORWARD(void, curl_slist_free_all, (curl_slist * list), (list), void())
+ZARNET_CURL_FORWARD(CURLU*, curl_url, (void), (), nullptr)
+ZARNET_CURL_FORWARD(void, curl_url_cleanup, (CURLU * handle), (handle), void())
 ZARNET_CURL_FORWARD(CURLUcode, curl_url_get,
                     (CURLU * handle, CURLUPart what, char** part, unsigned int flags),
-                    (handle, what, part, flags))
+                    (handle, what, part, flags), CURLUE_OUT_OF_MEMORY)
 ZARNET_CURL_FORWARD(CURLUcode, curl_url_set,
                     (CURLU * handle, CURLUPart what, const char* part, unsigned int flags),
-                    (handle, what, part, flags))
+                    (handle, what, part, flags), CURLUE_OUT_OF_MEMORY)
 
 // The value's type follows from the option's number, as libcurl reads it.
 extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
   using Setopt = CURLcode (*)(CURL*, CURLoption, ...);
   static const auto real = curlFunction<Setopt>("curl_easy_setopt");
+  if (!real) return CURLE_FAILED_INIT;
   va_list args;
   va_start(args, option);
   CURLcode rc;
@@ -214,6 +215,7 @@ extern "C" CURLcode curl_easy_setopt(CURL* curl, CURLoption option, ...) {
 extern "C" CURLcode curl_easy_getinfo(CURL* curl, CURLINFO info, ...) {
   using Getinfo = CURLcode (*)(CURL*, CURLINFO, ...);
   static const auto real = curlFunction<Getinfo>("curl_easy_getinfo");
+  if (!real) return CURLE_FAILED_INIT;
   va_list args;
   va_start(args, info);
   void* out = va_arg(args, void*);

@@ -2,23 +2,18 @@
 
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/asan_interface.h>
-#endif
-
 namespace engine {
 
-namespace {
-
-// Under AddressSanitizer a block in a free list is poisoned, so touching a
-// freed action is still reported.
+// Under AddressSanitizer blocks come from the heap: a free list hands a block
+// straight back out, so a stale pointer to a reused action would go unseen.
 #if defined(__SANITIZE_ADDRESS__)
-void poison(void* block, std::size_t bytes) { __asan_poison_memory_region(block, bytes); }
-void unpoison(void* block, std::size_t bytes) { __asan_unpoison_memory_region(block, bytes); }
+
+void* poolAllocate(std::size_t bytes) { return ::operator new(bytes); }
+void poolFree(void* block, std::size_t) noexcept { ::operator delete(block); }
+
 #else
-void poison(void*, std::size_t) {}
-void unpoison(void*, std::size_t) {}
-#endif
+
+namespace {
 
 constexpr std::size_t kGrain = 16;
 constexpr std::size_t kClasses = 16;  // blocks up to 256 bytes
@@ -49,7 +44,6 @@ void* poolAllocate(std::size_t bytes) {
   {
     std::lock_guard lock(p.mutex);
     if (FreeBlock* block = p.free[c]) {
-      unpoison(block, (c + 1) * kGrain);
       p.free[c] = block->next;
       return block;
     }
@@ -70,11 +64,8 @@ void poolFree(void* block, std::size_t bytes) noexcept {
   auto* freed = static_cast<FreeBlock*>(block);
   freed->next = p.free[c];
   p.free[c] = freed;
-  // The link stays readable for the pool; the rest of the block is poisoned.
-  if ((c + 1) * kGrain > sizeof(FreeBlock)) {
-    poison(reinterpret_cast<char*>(block) + sizeof(FreeBlock),
-           (c + 1) * kGrain - sizeof(FreeBlock));
-  }
 }
+
+#endif
 
 }  // namespace engine

@@ -62,6 +62,14 @@ void startDate(Game& game) {
   expect(showing<PlayScene>(), "the date");
 }
 
+// The achievement and history screens open from the header's right buttons.
+template <typename T, int X>
+void openScreen(Game& game) {
+  game.tap(X, 35);
+  game.seconds(0.6);
+  expect(showing<T>(), "the achievement or history screen");
+}
+
 // A finger pulling the list up and down: one drag a second, then it coasts.
 void scrollEverySecond(Game& game, int frame) {
   engine::HeadlessDriver& driver = game.driver();
@@ -94,20 +102,8 @@ const std::vector<Screen>& screens() {
       {"actions menu + dialog", openActionDialog, nullptr, 0},
       {"play menu", openPlayMenu, nullptr, 0},
       {"date scene", startDate, nullptr, 60},  // a date lasts about ten seconds
-      {"achievement scrolling",
-       [](Game& game) {
-         game.tap(320 - 121, 35);
-         game.seconds(0.6);
-         expect(showing<AchievementScene>(), "the achievement screen");
-       },
-       scrollEverySecond, 0},
-      {"history",
-       [](Game& game) {
-         game.tap(320 - 43, 35);
-         game.seconds(0.6);
-         expect(showing<HistoryScene>(), "the history screen");
-       },
-       nullptr, 0},
+      {"achievement scrolling", openScreen<AchievementScene, 320 - 121>, scrollEverySecond, 0},
+      {"history", openScreen<HistoryScene, 320 - 43>, nullptr, 0},
   };
   return list;
 }
