@@ -28,12 +28,14 @@ constexpr float kHeaderHeight = 62.f;     // the home screen's money header
 constexpr float kHeaderCoinRight = 46.f;  // the coin drawn at its left
 constexpr float kMinHeaderRoom = 150.f;   // three lines hold the longest text
 constexpr int kReplaceFrames = 30;        // the money column grows as money does
+constexpr int kRetryFrames = 60;
 
 struct State {
   engine::RefPtr<engine::Node> strip;  // kept across scenes
   engine::Label* label = nullptr;      // child of strip
   Problem shown = Problem::NONE;
   int framesPlaced = 0;
+  int framesSinceRetry = 0;
 };
 State* gState = nullptr;
 
@@ -159,7 +161,17 @@ void place(engine::Scene* scene) {
 // parents and a count.
 void follow() {
   State& s = *gState;
-  const Problem problem = engine::Settings::getInstance().saveProblem();
+  engine::Settings& store = engine::Settings::getInstance();
+  Problem problem = store.saveProblem();
+  // A chapter or a date may write nothing for minutes: retry what is unsaved,
+  // so it reaches the file soon after the file takes writes again.
+  if (problem != Problem::NONE && ++s.framesSinceRetry >= kRetryFrames) {
+    s.framesSinceRetry = 0;
+    if (store.hasUnsavedWrites()) {
+      store.flush();
+      problem = store.saveProblem();
+    }
+  }
   engine::Scene* scene = engine::Director::getInstance().getRunningScene();
   if (problem == s.shown && (problem == Problem::NONE || (sceneOf(s.strip.get()) == scene &&
                                                           ++s.framesPlaced < kReplaceFrames))) {

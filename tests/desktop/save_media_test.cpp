@@ -12,6 +12,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "scenes/story/story_scene.h"
 #include "tests/desktop/save_game_fixture.h"
 
 namespace save_testing {
@@ -206,6 +207,31 @@ TEST_F(SmallDiskTest, AFullDiskAtLaunchKeepsTheGameAndSavesOnceThereIsRoom) {
   EXPECT_EQ(notice(), "");
   EXPECT_EQ(inFile(save_, "current_money_key"), money());
   EXPECT_EQ(inFile(save_, "tap_count_key"), "6");
+}
+
+// A chapter writes nothing for as long as it is read: what was earned before
+// it reaches the file soon after the disk has room, not when the chapter ends.
+TEST_F(SmallDiskTest, UnsavedProgressReachesTheFileDuringAChapterOnceThereIsRoom) {
+  if (!mountSmallDisk()) GTEST_SKIP() << "cannot mount a small tmpfs (needs root)";
+  ASSERT_TRUE(store().open(save_));
+  returningPlayer();
+  store().close();
+  fill("filler", 2 * 1024 * 1024);
+  EXPECT_TRUE(store().open(save_));
+  launch();
+  tapField(5);
+  driver().advance(1.1);
+  ASSERT_EQ(notice(), std::string(kNoticeStart) + "the disk is full");
+  store().setIntegerForKey("for_story_action_id_key", 1);
+  store().setBoolForKey("is_first_show_story_key", false);
+  engine::Director::getInstance().pushScene(StoryScene::createScene());
+  driver().advance(2);
+
+  fs::remove(mounted_ + "/filler");
+  driver().advance(3);
+  EXPECT_EQ(notice(), "");
+  EXPECT_EQ(inFile(save_, "tap_count_key"), "5");
+  EXPECT_EQ(inFile(save_, "current_money_key"), money());
 }
 
 // Another process holds the write lock while the game starts and plays.
