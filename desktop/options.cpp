@@ -26,7 +26,7 @@ const char* usageText() {
          "  --platform NAME    android, iphone, ipad or desktop\n"
          "  --flag-url URL     remote flag endpoint\n"
          "  --review-url URL   store page the review prompt opens\n"
-         "  --now UNIX         start time of the headless wall clock\n"
+         "  --now UNIX         start time of the headless wall clock (at most 4e9)\n"
          "  --no-jvm           do not start the Java platform layer\n";
 }
 
