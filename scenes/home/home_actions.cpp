@@ -28,7 +28,6 @@ constexpr int kRowStep = 79;
 constexpr float kPanelChrome = 84.f;
 constexpr float kStoryFadeSeconds = 1.0f;
 constexpr float kAfterFirstPurchaseSeconds = 1.0f;
-constexpr engine::Color3B kPressedTint{180, 180, 180};
 constexpr engine::Color4B kActionTabOutline{10, 94, 67, 255};
 
 constexpr char kBodyOwned[] = "home/action/view_action_act.png";
@@ -95,15 +94,7 @@ void HomeScene::openMenuAction() {
                                                       engine::Color4B::WHITE, kActionTabOutline, 2);
   addChild(homeState.openedActionTabLabel);
 
-  const float windowHeight = size.height - kPanelChrome;
-  engine::ScrollView* list = engine::ScrollView::create(engine::Size(size.width, windowHeight));
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setPosition(0, 10);
-  list->setContentSize(engine::Size(size.width, kListHeight));
-  list->setBounceable(true);
-  list->setContentOffset(engine::Vec2(0, -(kListHeight - windowHeight)), false);
-  panel->addChild(list);
+  engine::ScrollView* list = addMenuList(panel, size.height - kPanelChrome, kListHeight);
   for (int id = 1; id <= kRowCount; ++id) {
     list->addChild(createActionList(0, 1, 10, kRowTop - kRowStep * id, id));
   }
@@ -117,12 +108,11 @@ engine::Menu* HomeScene::createActionList(int anchorX, int anchorY, int x, int y
   disableButton();
   const bool owned = ValueManager::isGetAction(id);
   const std::string picture = rowPicture(id, owned);
-  engine::Sprite* normal = spriteOrEmpty(picture);
-  engine::Sprite* pressed = spriteOrEmpty(picture);
-  pressed->setColor(kPressedTint);
   const RowHandler handler = kRowHandlers[id - 1];
-  auto* item = engine::MenuItemSprite::create(
-      normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
+  const ListRow row = createListRow(
+      picture, [this, handler](engine::Ref* sender) { (this->*handler)(sender); }, anchorX, anchorY,
+      x, y);
+  engine::MenuItemSprite* item = row.item;
 
   const int width = static_cast<int>(item->getContentSize().width);
   item->addChild(
@@ -135,14 +125,7 @@ engine::Menu* HomeScene::createActionList(int anchorX, int anchorY, int x, int y
   money->setVisible(owned);
   item->addChild(count);
   item->addChild(money);
-
-  item->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
-  engine::Menu* menu = engine::Menu::createWithItem(item);
-  menu->setPosition(static_cast<float>(x), static_cast<float>(y));
-  // Last in touch order: the field's handler records isOpenMenu before a row
-  // sees the touch.
-  menu->setGlobalZOrder(-1);
-  return menu;
+  return row.menu;
 }
 
 engine::Label* HomeScene::creatActionCountLabel(int id, char const* text, int width) {

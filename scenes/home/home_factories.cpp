@@ -4,6 +4,7 @@
 #include "engine/actions.h"
 #include "engine/label.h"
 #include "engine/menu.h"
+#include "engine/scroll_view.h"
 #include "engine/sprite.h"
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
@@ -99,6 +100,30 @@ engine::Label* createLabelOntline(const std::string& text, float size, float anc
   label->setPosition(x, y);
   applyAlignment(label, align);
   return label;
+}
+
+engine::ScrollView* addMenuList(engine::Node* panel, float windowHeight, float contentHeight) {
+  const float width = panel->getContentSize().width;
+  engine::ScrollView* list = engine::ScrollView::create(engine::Size(width, windowHeight));
+  list->setDirection(engine::ScrollView::Direction::VERTICAL);
+  list->setAnchorPoint(engine::Vec2(0, 0));
+  list->setPosition(0, 10);
+  list->setContentSize(engine::Size(width, contentHeight));
+  list->setContentOffset(engine::Vec2(0, -(contentHeight - windowHeight)), false);
+  panel->addChild(list);
+  return list;
+}
+
+ListRow createListRow(const std::string& picture, std::function<void(engine::Ref*)> onPress,
+                      int anchorX, int anchorY, int x, int y) {
+  engine::Sprite* normal = engine::Sprite::create(picture);
+  if (!normal) normal = engine::Sprite::create();
+  engine::Sprite* pressed = engine::Sprite::create(picture);
+  engine::Menu* menu =
+      wrapButton(normal, pressed, true, std::move(onPress), anchorX, anchorY, x, y);
+  // The field's handler must see a touch (and record isOpenMenu) before a row.
+  menu->setGlobalZOrder(-1);
+  return {menu, static_cast<engine::MenuItemSprite*>(menu->getChildren().front())};
 }
 
 engine::Label* HomeScene::createLabel(const std::string& text, float size, float anchorX,

@@ -108,14 +108,7 @@ void HomeScene::openMenuPlay() {
   homeState.openedPlayTabLabel = panelLabel(L("PLAY"), 0, 243);
   addChild(homeState.openedPlayTabLabel);
 
-  const float window = size.height - kListMargin;
-  engine::ScrollView* list = engine::ScrollView::create(engine::Size(size.width, window));
-  list->setDirection(engine::ScrollView::Direction::VERTICAL);
-  list->setAnchorPoint(engine::Vec2(0, 0));
-  list->setPosition(0, 10);
-  list->setContentSize(engine::Size(size.width, kListHeight));
-  list->setContentOffset(engine::Vec2(0, -(kListHeight - window)), false);
-  panel->addChild(list);
+  engine::ScrollView* list = addMenuList(panel, size.height - kListMargin, kListHeight);
   for (int id = 1; id <= ValueManager::kPlaySpotCount; ++id) {
     list->addChild(createPlayList(0, 1, 10, kFirstRowTop - kRowStep * id, id));
   }
@@ -131,12 +124,11 @@ engine::Menu* HomeScene::createPlayList(int anchorX, int anchorY, int x, int y, 
   const bool open = isOpenPlaySpot(id);
   const std::string picture = open ? "home/play/play_list_" + std::to_string(id) + "_act.png"
                                    : std::string("home/play/play_list.png");
-  engine::Sprite* normal = spriteOrEmpty(picture);
-  engine::Sprite* pressed = spriteOrEmpty(picture);
-  pressed->setColor(engine::Color3B{180, 180, 180});
   const RowHandler handler = kRowHandlers[id - 1];
-  auto* row = engine::MenuItemSprite::create(
-      normal, pressed, [this, handler](engine::Ref* sender) { (this->*handler)(sender); });
+  const ListRow listRow = createListRow(
+      picture, [this, handler](engine::Ref* sender) { (this->*handler)(sender); }, anchorX, anchorY,
+      x, y);
+  engine::MenuItemSprite* row = listRow.item;
 
   row->addChild(createLabel(open ? L(ValueManager::keyWithId("PLAY_SPOT_NAME_", id)) : L("UNKNOWN"),
                             kTextSize, 0, 0, 76, 42, 2));
@@ -151,14 +143,7 @@ engine::Menu* HomeScene::createPlayList(int anchorX, int anchorY, int x, int y, 
   engaged->setVisible(open);
   row->addChild(level);
   row->addChild(engaged);
-
-  row->setAnchorPoint(engine::Vec2(static_cast<float>(anchorX), static_cast<float>(anchorY)));
-  engine::Menu* menu = engine::Menu::createWithItem(row);
-  menu->setPosition(static_cast<float>(x), static_cast<float>(y));
-  // Below everything in touch order, so the field's handler sees a touch (and
-  // decides isOpenMenu) before a row may take it.
-  menu->setGlobalZOrder(-1);
-  return menu;
+  return listRow.menu;
 }
 
 void HomeScene::onClickListPlay1(engine::Ref* sender) { onClickListPlay(1, sender); }

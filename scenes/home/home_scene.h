@@ -3,6 +3,7 @@
 // home_state.h.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/ref.h"
@@ -12,7 +13,9 @@
 namespace engine {
 class Label;
 class Menu;
+class MenuItemSprite;
 class Node;
+class ScrollView;
 class Touch;
 class Event;
 }  // namespace engine
@@ -30,6 +33,19 @@ engine::Label* createButtonCaption(const std::string& text, float size, float x,
 
 // Adds child to parent unless a factory returned none for it.
 void addIfBuilt(engine::Node* parent, engine::Node* child);
+
+// The scrolling list of a menu panel: a window (panel width, windowHeight) at
+// (0, 10) in the panel, showing the top of its content first.
+engine::ScrollView* addMenuList(engine::Node* panel, float windowHeight, float contentHeight);
+
+// A row of the actions or play menu list: both images are the picture, the
+// pressed one tinted; its menu sits at (x, y), last in touch order.
+struct ListRow {
+  engine::Menu* menu;
+  engine::MenuItemSprite* item;
+};
+ListRow createListRow(const std::string& picture, std::function<void(engine::Ref*)> onPress,
+                      int anchorX, int anchorY, int x, int y);
 
 // The short feedback text that rises 20 units from (x, y) in parent while it
 // fades out over 0.3 s, then removes itself: grey for a refusal, white on blue
