@@ -78,6 +78,9 @@ void ValueManager::plusBackgroundTimeMoney() {
   if (elapsed > 0) gain = doubleToULongLong(static_cast<double>(getMoneyRate()) * elapsed);
   addValueULongLongSaturated("current_money_key", gain);
   addValueULongLongSaturated("total_money_key", gain);
+  // Paid time is spent: a game ended before its next time save (killed,
+  // crashed) would otherwise be paid the same time again at the next launch.
+  saveBackgroundTime();
   recoveryStaminaFromBackground();
 }
 

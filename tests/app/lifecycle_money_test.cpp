@@ -39,6 +39,24 @@ TEST_F(LifecycleMoneyTest, ColdStartWithoutASavedTimeEarnsFromTheFirstTick) {
   }
 }
 
+// A game killed a few seconds after its launch, before any time save: the
+// next launch pays only the time since then, not the first absence again.
+TEST_F(LifecycleMoneyTest, AKilledGameIsNotPaidTheSameTimeAwayTwice) {
+  store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime) - 600);
+  ValueManager::setValueULongLong("action_count_key_1", 10);
+  ASSERT_NE(launchToHome(), nullptr);
+  EXPECT_EQ(stored("current_money_key"), 6000u);
+  driver().advance(10.0);
+  const unsigned long long beforeKill = stored("current_money_key");
+  engine::Director::reset();  // no background hook, as after a kill
+  homeState = HomeState{};
+  chekedRequest = 0;
+  ASSERT_NE(launchToHome(), nullptr);
+  // At most the 10 s since the first launch again.
+  EXPECT_LE(stored("current_money_key"), beforeKill + 110u);
+  EXPECT_GE(stored("current_money_key"), beforeKill);
+}
+
 TEST_F(LifecycleMoneyTest, BackgroundKeepsTheMoneyEarnedSinceTheLastSave) {
   store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
   ValueManager::setValueULongLong("hero_level_key", 100);
