@@ -59,9 +59,8 @@ TEST_F(ValueTest, OfflineEarningsCountAtMostOneHour) {
       EXPECT_EQ(VM::getValueULongLong("current_money_key"), 10 + c.gain) << base << "/" << c.away;
       EXPECT_EQ(VM::getValueULongLong("total_money_key"), 1000 + c.gain) << base << "/" << c.away;
       EXPECT_EQ(VM::getActionCount(1), 7u);
-      // A saved time later than now is taken as now.
-      EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
-                low(base - std::max<std::int64_t>(c.away, 0)));
+      // The paid time is spent, and a saved time later than now is taken as now.
+      EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), low(base));
     }
   }
 }
