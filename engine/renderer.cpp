@@ -546,6 +546,25 @@ bool occludeTopLevel(Renderer& renderer, Renderer::Impl& impl) {
   return coveredBy(SDL_Rect{0, 0, impl.width, impl.height}, impl.covers, 0);
 }
 
+// A window of another aspect shows bars beside the canvas; whatever a scene
+// places outside the canvas (a walker entering from off-screen) stays hidden.
+void clearLetterbox(Renderer::Impl& impl) {
+  const int left = static_cast<int>(impl.ox);
+  const int bottom = static_cast<int>(impl.oy);
+  if (left <= 0 && bottom <= 0) return;
+  SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
+  if (left > 0) {
+    const SDL_Rect bars[2] = {{0, 0, left, impl.height}, {impl.width - left, 0, left, impl.height}};
+    SDL_RenderFillRects(impl.sdl, bars, 2);
+  }
+  if (bottom > 0) {
+    const SDL_Rect bars[2] = {{0, 0, impl.width, bottom},
+                              {0, impl.height - bottom, impl.width, bottom}};
+    SDL_RenderFillRects(impl.sdl, bars, 2);
+  }
+}
+
 // Clears and draws the director's current state, darkening last.
 void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   ++impl.frame;
@@ -573,6 +592,7 @@ void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   impl.clips.clear();
   impl.clippedAway = false;
   SDL_RenderSetClipRect(impl.sdl, nullptr);
+  clearLetterbox(impl);
   if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
     const SDL_FRect all{0.f, 0.f, static_cast<float>(impl.width), static_cast<float>(impl.height)};
     if (!impl.fillDirect(all, Color3B::BLACK, dark)) {

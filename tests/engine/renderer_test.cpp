@@ -49,6 +49,17 @@ TEST_F(RendererTest, LetterboxesTheDesignAreaWithShowAll) {
   frames(1);
   EXPECT_TRUE(near(renderer().pixelAt(179, 1130), Color4B::BLACK));
   EXPECT_TRUE(near(renderer().pixelAt(182, 1130), kRed4));
+
+  // What a scene places beside or beyond the canvas stays inside the bars' black.
+  scene()->addChild(block(-40.f, 100.f, 30.f, 30.f, kGreen));
+  scene()->addChild(block(330.f, 100.f, 30.f, 30.f, kBlue));
+  frames(1);
+  EXPECT_TRUE(near(renderer().pixelAt(120, 900), Color4B::BLACK));
+  EXPECT_TRUE(near(renderer().pixelAt(880, 900), Color4B::BLACK));
+  start(640, 1280);
+  scene()->addChild(block(100.f, -30.f, 30.f, 28.f, kGreen));
+  frames(1);
+  EXPECT_TRUE(near(renderer().pixelAt(230, 1250), Color4B::BLACK));
 }
 
 TEST_F(RendererTest, DrawOrderFollowsLocalThenGlobalZ) {
