@@ -16,12 +16,9 @@
 
 namespace {
 
-using ActionShareTest = testing_support::GameFixture;
+using testing_support::centreOf;
 
-engine::Vec2 centreOf(engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-}
+using ActionShareTest = testing_support::GameFixture;
 
 TEST_F(ActionShareTest, TheTweetCarriesTheTotalMoneyAndAFilledLink) {
   JNIEnv* env = test_jvm::start(ZARNET_TEST_JAVA_FULL);

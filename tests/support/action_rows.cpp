@@ -5,6 +5,7 @@
 #include "engine/headless.h"
 #include "engine/label.h"
 #include "scenes/home/home_state.h"
+#include "tests/support/game_fixture.h"
 
 namespace testing_support {
 
@@ -17,9 +18,7 @@ constexpr float kLongestDrag = 140.f;
 }  // namespace
 
 engine::Vec2 actionRowCentre(int id) {
-  engine::Node* item = homeState.ActionCountLabel[id - 1]->getParent();
-  const engine::Size size = item->getContentSize();
-  return item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+  return centreOf(homeState.ActionCountLabel[id - 1]->getParent());
 }
 
 void scrollToActionRow(engine::HeadlessDriver& driver, int id) {

@@ -21,6 +21,12 @@ class Node;
 
 namespace testing_support {
 
+// The centre of a node on the canvas, in design units: where a tap presses it.
+inline engine::Vec2 centreOf(engine::Node* node) {
+  const engine::Size size = node->getContentSize();
+  return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+}
+
 class GameFixture : public ::testing::Test {
  protected:
   static constexpr double kStartTime = 1'700'000'000.0;  // a Tuesday, 22:13:20 UTC

@@ -18,6 +18,15 @@ class LanguageTour : public GameFixture, public testing::WithParamInterface<cons
   void SetUp() override;
   void TearDown() override;
   void wait(double seconds);
+  // A tap, then one frame or the given wait for what it starts.
+  void tapAndStep(float x, float y) {
+    driver().tap(x, y);
+    driver().stepFrames(1);
+  }
+  void tapAndWait(float x, float y, double seconds) {
+    driver().tap(x, y);
+    wait(seconds);
+  }
 
  private:
   std::set<std::string> cutTexts_;

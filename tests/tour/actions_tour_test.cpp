@@ -21,13 +21,7 @@
 namespace testing_support {
 namespace {
 
-class ActionsTour : public LanguageTour {
- protected:
-  void tap(float x, float y) {
-    driver().tap(x, y);
-    driver().stepFrames(1);
-  }
-};
+class ActionsTour : public LanguageTour {};
 
 TEST_P(ActionsTour, BuysEveryActionAndRanksOneUp) {
   store().setBoolForKey("is_not_first_now_key", true);
@@ -35,18 +29,18 @@ TEST_P(ActionsTour, BuysEveryActionAndRanksOneUp) {
   ValueManager::setValueULongLong("hero_level_key", 3);
   runScene(HomeScene::createScene());
 
-  tap(43, 30);  // the actions tab
+  tapAndStep(43, 30);  // the actions tab
   ASSERT_NE(homeState.viewAction, nullptr);
   for (int id = 1; id <= 14; ++id) {
     scrollToActionRow(driver(), id);
     const engine::Vec2 row = actionRowCentre(id);
-    tap(row.x, row.y);
+    tapAndStep(row.x, row.y);
     ASSERT_EQ(homeState.selectedActionId, id);
-    tap(256, 111);  // buy
+    tapAndStep(256, 111);  // buy
     wait(1.2);
     ASSERT_TRUE(showing<StoryScene>()) << id;
     for (int page = 0; page < 80 && showing<StoryScene>(); ++page) {
-      tap(160, 40);
+      tapAndStep(160, 40);
       if (page > 20) wait(0.5);
     }
     ASSERT_FALSE(showing<StoryScene>()) << id;
@@ -63,10 +57,10 @@ TEST_P(ActionsTour, BuysEveryActionAndRanksOneUp) {
 
   scrollToActionRow(driver(), 1);
   const engine::Vec2 row = actionRowCentre(1);
-  tap(row.x, row.y);
-  tap(160, 111);  // rank up
+  tapAndStep(row.x, row.y);
+  tapAndStep(160, 111);  // rank up
   ASSERT_NE(homeState.spriteDetailRankup, nullptr);
-  tap(216, 300);  // do it
+  tapAndStep(216, 300);  // do it
   EXPECT_EQ(ValueManager::getActionRank(1), 2);
   wait(0.5);
   driver().pressBack();

@@ -31,10 +31,6 @@ class ArchiveTour : public LanguageTour {
     }
     return nullptr;
   }
-  void tapAndWait(float x, float y, double seconds) {
-    driver().tap(x, y);
-    wait(seconds);
-  }
   // A player some way in: chapters 1-6 seen, the first tap achievements
   // cleared, the all-achievements flag set so chapter 15 opens.
   void seasonedPlayer() {

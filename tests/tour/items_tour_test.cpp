@@ -34,10 +34,6 @@ class ItemsTour : public LanguageTour {
   void proceed(int times) {
     for (int n = 0; n < times; ++n) tap(engine::Vec2(268, 409));
   }
-  static engine::Vec2 centreOf(engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-  }
 };
 
 TEST_P(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {

@@ -27,16 +27,8 @@ namespace {
 
 class PlayTour : public LanguageTour {
  protected:
-  template <class T>
-  bool showing() {
-    auto* scene = engine::Director::getInstance().getRunningScene();
-    return scene && !scene->getChildren().empty() &&
-           dynamic_cast<T*>(scene->getChildren().front()) != nullptr;
-  }
   void tapCentre(engine::Node* node) {
-    const engine::Size size = node->getContentSize();
-    const engine::Vec2 at =
-        node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const engine::Vec2 at = centreOf(node);
     driver().tap(at.x, at.y);
     wait(0.1);
   }

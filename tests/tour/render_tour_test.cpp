@@ -48,9 +48,7 @@ class RenderTour : public GameFixture {
   }
   void tapCentre(engine::Node* node) {
     ASSERT_NE(node, nullptr);
-    const engine::Size size = node->getContentSize();
-    const engine::Vec2 at =
-        node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+    const engine::Vec2 at = centreOf(node);
     tapAndWait(at.x, at.y, 0.2);
   }
   // The current frame drawn both ways must give the same PNG bytes.

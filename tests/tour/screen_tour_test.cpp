@@ -22,10 +22,6 @@ namespace {
 
 class ScreenTour : public LanguageTour {
  protected:
-  void tapAndStep(float x, float y) {
-    driver().tap(x, y);
-    driver().stepFrames(1);
-  }
   // Taps the story bubble until the chapter has left (bounded).
   void readChapterToTheEnd() {
     for (int tap = 0; tap < 60 && showing<StoryScene>(); ++tap) {

@@ -136,8 +136,7 @@ TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
   homeState.tutorialId = c.tutorialId;
   engine::Menu* tab = c.history ? homeState.tabHistory : homeState.tabAchivement;
   auto* item = tab->getChildren().front();
-  const engine::Size size = item->getContentSize();
-  const engine::Vec2 at = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+  const engine::Vec2 at = testing_support::centreOf(item);
 
   driver().tap(at.x, at.y);
   driver().stepFrames(1);
@@ -179,8 +178,7 @@ bool pressedTinted(engine::Menu* menu) {
 // Presses the centre of the menu's one item.
 void press(engine::HeadlessDriver& driver, engine::Menu* menu) {
   engine::MenuItemSprite* item = itemOf(menu);
-  const engine::Size size = item->getContentSize();
-  const engine::Vec2 at = item->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
+  const engine::Vec2 at = testing_support::centreOf(item);
   driver.tap(at.x, at.y);
 }
 

@@ -19,6 +19,8 @@
 namespace home_testing {
 namespace {
 
+using testing_support::centreOf;
+
 constexpr int kListTop = 211;  // world height of the list window's top edge
 
 int rollAt(std::int64_t second) {
@@ -34,11 +36,6 @@ std::string picture(engine::Node* node) {
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-engine::Vec2 centreOf(engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
 }
 
 class PlayMenuTest : public HomeFixture {

@@ -16,6 +16,8 @@
 namespace home_testing {
 namespace {
 
+using testing_support::centreOf;
+
 constexpr float kProceedX = 268, kProceedY = 409;  // centre of the proceed button
 constexpr float kFieldX = 160, kFieldY = 450;      // on the field, away from the heroine
 
@@ -247,11 +249,6 @@ TEST_F(TutorialTest, ARestartDuringTheTutorialLeavesNothingBlockedAndNoReward) {
 }
 
 // ---- The whole road, through the real menus ----
-
-engine::Vec2 centreOf(engine::Node* node) {
-  const engine::Size size = node->getContentSize();
-  return node->convertToWorldSpace(engine::Vec2(size.width / 2, size.height / 2));
-}
 
 struct Road {
   const char* name;
