@@ -8,6 +8,7 @@
 
 #include "engine/jni_bridge.h"
 #include "engine/log.h"
+#include "platform/jni_call.h"
 
 namespace desktop {
 
@@ -63,11 +64,13 @@ bool Jvm::start(const std::string& jarPath) {
   }
   engine::JniBridge::setJavaVM(vm_);
   engine::JniBridge::registerSettingsNatives();
+  platform_jni::resolvePlatformClasses(env_);
   return true;
 }
 
 void Jvm::destroy() {
   if (vm_) {
+    platform_jni::releasePlatformClasses(env_);
     engine::JniBridge::setJavaVM(nullptr);
     vm_->DestroyJavaVM();
     vm_ = nullptr;
