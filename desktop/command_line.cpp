@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "desktop/options.h"
+#include "desktop/pacing.h"
 #include "desktop/save_tools.h"
 #include "desktop/script_runner.h"
 #include "desktop/window_mode.h"
@@ -10,6 +11,9 @@
 namespace desktop {
 
 int runCommandLine(const std::vector<std::string>& args) {
+  if (!args.empty() && args.front() == "pacing") {
+    return pacing::runPacing({args.begin() + 1, args.end()});
+  }
   Options options;
   std::string error;
   if (!parseOptions(args, options, error)) {
