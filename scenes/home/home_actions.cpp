@@ -240,7 +240,10 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
   engine::Node* dialog = homeState.spriteDetail;
   if (!dialog) dialog = this;
   const unsigned long long price = ValueManager::getActionCost(id);
-  if (getCurrentMoney() < price) {
+  // A count at the top of its range takes no more copies: one more would leave
+  // the range every load brings counts into.
+  if (getCurrentMoney() < price ||
+      ValueManager::getActionCount(id) >= ValueManager::kMaxItemCount) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
     showRisingMessage(dialog, L("BUTTON_CANT_ACTION"), 248, 36, false);
     return;
@@ -249,7 +252,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
   AudioManager::playSE(homeState.isPlayMusic, "se/itemclick.mp3");
   minusCurrentMoney(price);
   const std::string countKey = keyed("action_count_key_", id);
-  const unsigned long long count = ValueManager::getValueULongLong(countKey.c_str()) + 1;
+  const unsigned long long count = ValueManager::getActionCount(id) + 1;
   ValueManager::setValueULongLong(countKey.c_str(), count);
   ValueManager::setActionCount(id, count);
   auto& store = engine::Settings::getInstance();
