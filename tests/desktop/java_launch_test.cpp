@@ -69,23 +69,23 @@ class JavaLaunchTest : public ::testing::Test {
     return outcome;
   }
 
-  Outcome zarnet(std::vector<std::string> args) {
+  Outcome zarnet(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
     args.insert(args.begin(), kBuild + "/zarnet");
-    return run(args);
+    return run(args, env);
   }
 
   // java -Djava.library.path=BUILD -jar BUILD/zarnet.jar ARGS. A sanitized
   // library needs its runtime loaded first; the JVM's own memory is not ours
   // to leak-check, and its signals are its own.
-  Outcome jar(std::vector<std::string> args, std::vector<std::string> javaOptions = {}) {
+  Outcome jar(std::vector<std::string> args, std::vector<std::string> javaOptions = {},
+              std::vector<std::string> env = {}) {
     std::vector<std::string> command{ZARNET_JAVA_RUNTIME, "-Xcheck:jni",
                                      "-Djava.library.path=" + kBuild};
     command.insert(command.end(), javaOptions.begin(), javaOptions.end());
     command.insert(command.end(), {"-jar", kBuild + "/zarnet.jar"});
     command.insert(command.end(), args.begin(), args.end());
-    std::vector<std::string> env;
     if (std::string preload = ZARNET_JAVA_PRELOAD; !preload.empty()) {
-      env = {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=handle_segv=0:detect_leaks=0"};
+      env.insert(env.end(), {"LD_PRELOAD=" + preload, "ASAN_OPTIONS=handle_segv=0:detect_leaks=0"});
     }
     return run(command, env);
   }
@@ -135,6 +135,9 @@ std::string tourScript(const TourPart& part, const std::string& shots) {
 }
 
 TEST_F(JavaLaunchTest, TheJarPlaysTheSameGameAsTheProgram) {
+  // The layer's pretend video loads in real time, and its button would show
+  // whenever it did: here it never loads, in either JVM.
+  const std::vector<std::string> kNoVideo = {"JAVA_TOOL_OPTIONS=-Dzarnet.videoLoadMs=86400000"};
   auto play = [&](bool throughJava) {
     std::string out, frames, err;
     for (const TourPart& part : kTour) {
@@ -148,7 +151,7 @@ TEST_F(JavaLaunchTest, TheJarPlaysTheSameGameAsTheProgram) {
                                     "1700000000",
                                     "--seed",
                                     "11"};
-      Outcome outcome = throughJava ? jar(args) : zarnet(args);
+      Outcome outcome = throughJava ? jar(args, {}, kNoVideo) : zarnet(args, kNoVideo);
       EXPECT_EQ(outcome.code, 0) << outcome.err;
       for (const auto& stop : part.stops) {
         const std::string picture = slurp(dir_.file(name + "-" + stop + ".png"));
@@ -185,11 +188,16 @@ TEST_F(JavaLaunchTest, TheRewardedVideoPaysThroughTheJar) {
   ASSERT_EQ(
       zarnet({"save-set", "--save", save, "key_is_first_wake_setting_music", "bool", "true"}).code,
       0);
-  // Long waits on the virtual clock leave the layer's timers real time to answer.
-  Outcome outcome = jar(
-      {"--headless", "--script", writeScript("wait 30\ntap 30 157\nwait 1\ntap 206 289\nwait 60\n"),
-       "--save", save, "--now", "1700000000"},
-      {"-Dzarnet.videoLoadMs=1", "-Dzarnet.videoPlayMs=1"});
+  // The layer answers on its own threads in real time, the script on the
+  // virtual clock: the movie button and then "watch" are tried again and again
+  // (a tap where no button shows is a tap on the floor), well within the
+  // half hour before a second video may be watched.
+  std::string script = "wait 5\n";
+  for (int attempt = 0; attempt < 150; ++attempt)
+    script += "tap 30 157\nwait 0.5\ntap 206 289\nwait 5\n";
+  Outcome outcome =
+      jar({"--headless", "--script", writeScript(script), "--save", save, "--now", "1700000000"},
+          {"-Dzarnet.videoLoadMs=1", "-Dzarnet.videoPlayMs=1"});
   ASSERT_EQ(outcome.code, 0) << outcome.err;
   EXPECT_NE(outcome.err.find("[platform] rewarded video: watched to the end"), std::string::npos)
       << outcome.err;
