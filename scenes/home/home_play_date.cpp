@@ -116,11 +116,18 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
 
   const int roll = rollPlaySpot(engine::WallClock::now());
   if (roll < ValueManager::getEngagedPerPlaySpot(id)) {
+    // Taken now, in the press's one commit with the roll: quitting, a kill or
+    // leaving home before the date has played cannot keep money the save calls lost.
     ValueManager::addValueULongLongSaturated("lost_money_key", getCurrentMoney());
-    // Whatever the screen holds when this runs is taken, income since included.
-    runAction(after(kFollowUpDelay, [this] { minusCurrentMoney(getCurrentMoney()); }));
+    setCurrentMoney(0);
     markOutcome(kEngagedKeys, id);
     ValueManager::setValueBool("play_spot_result_key", false);
+    // The money shown goes only when the home screen is seen again: the date tells it first.
+    isMoneyLabelHeld_ = true;
+    runAction(after(kFollowUpDelay, [this] {
+      isMoneyLabelHeld_ = false;
+      refreshCurrentMoneyLabel();
+    }));
     toPlayScene();
     return;
   }

@@ -254,6 +254,7 @@ class HomeScene : public engine::Layer {
 
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;
+  bool isMoneyLabelHeld_ = false;  // a lost date's money stays shown until the date has played
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
   IncomeMeter income_;
