@@ -37,6 +37,8 @@ const char* usageText() {
          "       zarnet --headless --script FILE [options]\n"
          "       zarnet save-dump [--save PATH]\n"
          "       zarnet save-set [--save PATH] KEY bool|int|string VALUE\n"
+         "       zarnet pacing [--profile optimal|session] [--sessions NxMIN] ... (zarnet pacing "
+         "--help)\n"
          "options:\n"
          "  --save PATH        settings store (default: $XDG_DATA_HOME/zarnet/save.db)\n"
          "  --assets DIR       asset pack folder\n"

@@ -50,8 +50,8 @@ ListRow createListRow(const std::string& picture, std::function<void(engine::Ref
                       int anchorX, int anchorY, int x, int y);
 
 // The short feedback text that rises 20 units from (x, y) in parent while it
-// fades out over 0.3 s, then removes itself: grey for a refusal, white on blue
-// for a success.
+// fades out over 0.3 s, then removes itself: white on dark red for a refusal,
+// white on dark blue for a success.
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success);
 
