@@ -24,6 +24,12 @@ class IncomeTest : public app_testing::LaunchFixture {
     store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
   }
 
+  // Job 10 earns a million a second a copy, job 1 one; counts stay in range.
+  static void setIncome(unsigned long long rate) {
+    ValueManager::setValueULongLong("action_count_key_10", rate / 1'000'000);
+    ValueManager::setValueULongLong("action_count_key_1", rate % 1'000'000);
+  }
+
   // Runs to the next tick of money and returns what it shows then.
   unsigned long long toNextTick(const Money& money) {
     const unsigned long long before = money();
@@ -43,7 +49,7 @@ class IncomeTableTest : public IncomeTest,
 
 TEST_P(IncomeTableTest, HomeAndHistoryPayTheIncomeOverAHundredSeconds) {
   const unsigned long long rate = GetParam();
-  ValueManager::setValueULongLong("action_count_key_1", rate);  // one yen a second each
+  setIncome(rate);
   HomeScene* home = launchToHome();
   ASSERT_NE(home, nullptr);
   ASSERT_EQ(ValueManager::getMoneyRate(), rate);
@@ -70,7 +76,7 @@ INSTANTIATE_TEST_SUITE_P(Incomes, IncomeTableTest,
 TEST_F(IncomeTest, SixHundredSecondsAwayPayWhatSixHundredSecondsRunningPay) {
   // 19 pays 1.9 a tick; the larger income is rounded by a double at 600 s.
   for (unsigned long long rate : {19ULL, 1'000'000'000'000'007ULL}) {
-    ValueManager::setValueULongLong("action_count_key_1", rate);
+    setIncome(rate);
     ValueManager::setValueULongLong("current_money_key", 0);
     HomeScene* home = launchToHome();
     ASSERT_NE(home, nullptr);

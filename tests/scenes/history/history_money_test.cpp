@@ -34,7 +34,9 @@ TEST_P(HistoryMoneyTest, TicksAtItsBandIntervalPaysTheWholeIncomeAndSavesEachSec
   driver().stepFrames(1);
   EXPECT_EQ(history()->getTotalMoney(), 1000u + c.firstTick);
   EXPECT_EQ(history()->getTotalMoneyLabel()->getString(), yen(1000u + c.firstTick));
-  if (c.framesPerTick < 60) EXPECT_EQ(stored("total_money_key"), 1000u) << "held until the save";
+  if (c.framesPerTick < 60) {
+    EXPECT_EQ(stored("total_money_key"), 1000u) << "held until the save";
+  }
 
   driver().stepFrames(60 - c.framesPerTick);
   EXPECT_EQ(history()->getTotalMoney(), 1000u + c.copies);
