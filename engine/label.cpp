@@ -520,12 +520,14 @@ void Label::relayout() {
   if (text_.empty() && fixedWidth == 0) r.width = 0;
   // What no renderer could hold is cut at the edge, like a text beyond a screen.
   const int most = Texture::maxSide();
-  if (r.width > most || r.height > most) {
+  static std::set<std::size_t> logged;  // once per text: relayouts repeat
+  if ((r.width > most || r.height > most) &&
+      logged.insert(std::hash<std::string>{}(text_)).second) {
     log("engine", "label text \"%.40s\" lays out at %d x %d pixels, cut to %d x %d", text_.c_str(),
         r.width, r.height, std::min(r.width, most), std::min(r.height, most));
-    r.width = std::min(r.width, most);
-    r.height = std::min(r.height, most);
   }
+  r.width = std::min(r.width, most);
+  r.height = std::min(r.height, most);
   const float w = fixedWidth > 0 ? dimensions_.width : static_cast<float>(r.width) / scale;
   const float h =
       dimensions_.height > 0.f ? dimensions_.height : static_cast<float>(r.height) / scale;
