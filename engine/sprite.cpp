@@ -110,7 +110,7 @@ PictureFormat pictureSize(const std::string& path, std::uint32_t& width, std::ui
     format = PictureFormat::PNG;
     width = be32(head + 16);
     height = be32(head + 20);
-  } else if (got >= 2 && head[0] == 0xFF && head[1] == 0xD8) {
+  } else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
     // A JPEG without a readable frame size is taken as having none.
     format = PictureFormat::JPEG;
     width = height = 0;
@@ -123,10 +123,13 @@ PictureFormat pictureSize(const std::string& path, std::uint32_t& width, std::ui
 int pictureSideLimit = Texture::kMaxSide;
 
 // A refused picture is asked for again by every screen that shows it.
-void refuse(const std::string& path, std::uint32_t width, std::uint32_t height) {
+void refuse(const std::string& path, PictureFormat format, std::uint32_t width,
+            std::uint32_t height) {
   static std::set<std::string> logged;
   if (!logged.insert(path).second) return;
-  if (width == 0 || height == 0) {
+  if (format == PictureFormat::UNKNOWN) {
+    log("FILEIO", "picture %s is not a PNG or JPEG file; not shown", path.c_str());
+  } else if (width == 0 || height == 0) {
     log("FILEIO", "picture %s has no size in its header; not shown", path.c_str());
   } else {
     log("FILEIO", "picture %s is %u x %u pixels, more than the renderer holds (%d x %d); not shown",
@@ -155,14 +158,15 @@ bool Texture::ensurePixels() const {
 Texture* Texture::load(const std::string& fullPath) {
   if (fullPath.empty()) return nullptr;
   // Sized from the header first: a damaged pack can claim a picture of
-  // gigabytes, which no renderer could draw anyway.
+  // gigabytes, which no renderer could draw anyway. Only formats whose size
+  // can be read so are decoded at all.
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   const PictureFormat format = pictureSize(fullPath, width, height);
   const auto limit = static_cast<std::uint32_t>(pictureSideLimit);
-  if (format != PictureFormat::UNKNOWN &&
-      (width == 0 || height == 0 || width > limit || height > limit)) {
-    refuse(fullPath, width, height);
+  if (format == PictureFormat::UNKNOWN || width == 0 || height == 0 || width > limit ||
+      height > limit) {
+    refuse(fullPath, format, width, height);
     return nullptr;
   }
   if (format == PictureFormat::PNG) {
@@ -179,8 +183,8 @@ Texture* Texture::load(const std::string& fullPath) {
     log("engine", "cannot decode %s", fullPath.c_str());
     return nullptr;
   }
-  if (rgba->w > pictureSideLimit || rgba->h > pictureSideLimit) {
-    refuse(fullPath, static_cast<std::uint32_t>(rgba->w), static_cast<std::uint32_t>(rgba->h));
+  if (rgba->w != static_cast<int>(width) || rgba->h != static_cast<int>(height)) {
+    log("engine", "cannot decode %s: its frame is not the size its header says", fullPath.c_str());
     SDL_FreeSurface(rgba);
     return nullptr;
   }

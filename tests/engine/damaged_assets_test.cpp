@@ -74,9 +74,11 @@ TEST_F(DamagedAssetsTest, PicturesLargerThanARendererHoldsAreRefusedBeforeDecodi
   write("huge.jpg", jpegHeader(0xC0, 30000, 30000));
   write("progressive.jpg", jpegHeader(0xC2, 2, Texture::kMaxSide + 1));
   picture("real.png", Texture::kMaxSide + 1, 1, Color4B::WHITE);
+  // Other formats carry their size where only their decoder finds it.
+  { std::ofstream(assetPath("huge.svg")) << "<svg width=\"30000\" height=\"30000\"/>"; }
   const std::uint64_t decodes = Texture::decodes();
-  for (const char* name :
-       {"huge.png", "wide.png", "empty.png", "huge.jpg", "progressive.jpg", "real.png"}) {
+  for (const char* name : {"huge.png", "wide.png", "empty.png", "huge.jpg", "progressive.jpg",
+                           "real.png", "huge.svg"}) {
     SCOPED_TRACE(name);
     EXPECT_EQ(Sprite::create(name), nullptr);
     Sprite* sprite = Sprite::create();
@@ -85,7 +87,7 @@ TEST_F(DamagedAssetsTest, PicturesLargerThanARendererHoldsAreRefusedBeforeDecodi
     EXPECT_EQ(linesWith(assetPath(name)), 1) << "once, by path";
   }
   EXPECT_EQ(Texture::decodes(), decodes) << "nothing was decoded";
-  EXPECT_EQ(linesWith("[FILEIO] picture "), 6);
+  EXPECT_EQ(linesWith("[FILEIO] picture "), 7);
 
   // At the limit a picture is taken, and the scene draws on around the refused.
   picture("edge.png", Texture::kMaxSide, 1, Color4B::WHITE);
