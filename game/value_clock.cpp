@@ -15,10 +15,8 @@ namespace {
 
 constexpr std::int64_t kStaminaPeriod = 1200;
 constexpr std::int64_t kMaxOfflineSeconds = 3600;
-constexpr std::int64_t kTgBoostSeconds = 20;
 constexpr std::int64_t kMovieLockSeconds = 1800;
 constexpr std::int64_t kShareLockSeconds = 10800;
-constexpr unsigned long long kMaxStamina = 3;
 
 engine::Settings& store() { return engine::Settings::getInstance(); }
 
@@ -33,10 +31,25 @@ std::int32_t lowBits(std::int64_t moment) {
 // What a never-stored moment (0) reads as: long enough ago for every period.
 constexpr std::int64_t kNeverSeconds = std::numeric_limits<std::int32_t>::max();
 
+// Dates and weekdays repeat every 28 years from 1901 to 2099.
+constexpr std::int64_t kTwentyEightYears = 10227LL * 86400;
+constexpr std::int64_t kLatest32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kEarliest32 = std::numeric_limits<std::int32_t>::min();
+
+// A 32-bit time_t (32-bit Android, armv7) ends in January 2038, so a moment
+// outside its range is read whole 28-year steps nearer and its year put back.
+// Done on every CPU, so all of them show the same text.
 std::tm localTime(std::int64_t moment) {
-  auto const t = static_cast<std::time_t>(moment);
+  std::int64_t steps = 0;
+  if (moment > kLatest32) {
+    steps = (moment - kLatest32 + kTwentyEightYears - 1) / kTwentyEightYears;
+  } else if (moment < kEarliest32) {
+    steps = -((kEarliest32 - moment + kTwentyEightYears - 1) / kTwentyEightYears);
+  }
+  auto const t = static_cast<std::time_t>(moment - steps * kTwentyEightYears);
   std::tm parts{};
   localtime_r(&t, &parts);
+  parts.tm_year += static_cast<int>(steps * 28);
   return parts;
 }
 
@@ -85,7 +98,7 @@ void ValueManager::plusBackgroundTimeMoney() {
 }
 
 void ValueManager::recoveryStaminaFromBackground() {
-  unsigned long long stamina = getValueULongLong("play_spot_stamina_key");
+  unsigned long long stamina = getStamina();
   if (stamina >= kMaxStamina) return;
   std::int64_t const since = secondsSinceMoment("play_spot_time_key");
   std::int64_t const periods = since / kStaminaPeriod;
@@ -99,7 +112,7 @@ void ValueManager::recoveryStaminaFromBackground() {
 }
 
 void ValueManager::recoveryStamina() {
-  unsigned long long const stamina = getValueULongLong("play_spot_stamina_key");
+  unsigned long long const stamina = getStamina();
   if (stamina >= kMaxStamina) return;
   std::int64_t const since = secondsSinceMoment("play_spot_time_key");
   if (since > kStaminaPeriod) {
@@ -125,7 +138,7 @@ int ValueManager::getNotificationDelay(int kind) {
     return static_cast<int>(wait);
   }
   if (kind == 2) {
-    switch (getValueULongLong("play_spot_stamina_key")) {
+    switch (getStamina()) {
       case 0:
         return 3600;
       case 1:
@@ -146,18 +159,23 @@ void ValueManager::setNotification(int kind) {
   LocalNotification::show(LocalizedString(key, ""), delay, kind);
 }
 
+void ValueManager::endTgUseAheadOfNow() {
+  int const stored = readInt("use_tg_time_key");
+  if (stored == 0) return;
+  auto const ahead = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(stored) - static_cast<std::uint32_t>(engine::WallClock::now()));
+  if (ahead > 0) store().setIntegerForKey("use_tg_time_key", 0);
+}
+
 bool ValueManager::isTgTime() {
   return readInt("use_tg_time_key") != 0 &&
          secondsSinceMoment("use_tg_time_key") <= kTgBoostSeconds;
 }
 
 void ValueManager::setPlusTgCount(int n) {
-  auto const count = static_cast<std::int32_t>(static_cast<std::uint32_t>(getTgCount()));
-  // A signed 32-bit sum that wraps instead of overflowing.
-  auto const sum =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(n));
-  setValueULongLong("ts_count_key",
-                    static_cast<unsigned long long>(static_cast<std::int64_t>(sum)));
+  auto const count = static_cast<long long>(getTgCount()) + n;
+  setValueULongLong("ts_count_key", static_cast<unsigned long long>(std::clamp(
+                                        count, 0LL, static_cast<long long>(kMaxItemCount))));
 }
 
 void ValueManager::saveGetTgTime() { saveNowMoment("get_tg_time_key"); }

@@ -29,6 +29,11 @@ constexpr float kPanelChrome = 84.f;
 constexpr float kStoryFadeSeconds = 1.0f;
 constexpr float kAfterFirstPurchaseSeconds = 1.0f;
 constexpr engine::Color4B kActionTabOutline{10, 94, 67, 255};
+// Feedback of the buy button rises over the foot of the large picture, clear
+// of the description and the figures below it. On the home screen, so that it
+// is drawn above the picture.
+constexpr float kMessageX = 160.f;
+constexpr float kMessageY = 214.f;
 
 constexpr char kBodyOwned[] = "home/action/view_action_act.png";
 constexpr char kBodyUnknown[] = "home/action/view_action.png";
@@ -237,26 +242,27 @@ void HomeScene::openDetailAction(int id) {
 void HomeScene::onClickButtonAction(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
-  engine::Node* dialog = homeState.spriteDetail;
-  if (!dialog) dialog = this;
   const unsigned long long price = ValueManager::getActionCost(id);
-  if (getCurrentMoney() < price) {
+  // A count at the top of its range takes no more copies: one more would leave
+  // the range every load brings counts into.
+  if (getCurrentMoney() < price ||
+      ValueManager::getActionCount(id) >= ValueManager::kMaxItemCount) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
-    showRisingMessage(dialog, L("BUTTON_CANT_ACTION"), 248, 36, false);
+    showRisingMessage(this, L("BUTTON_CANT_ACTION"), kMessageX, kMessageY, false);
     return;
   }
 
   AudioManager::playSE(homeState.isPlayMusic, "se/itemclick.mp3");
   minusCurrentMoney(price);
   const std::string countKey = keyed("action_count_key_", id);
-  const unsigned long long count = ValueManager::getValueULongLong(countKey.c_str()) + 1;
+  const unsigned long long count = ValueManager::getActionCount(id) + 1;
   ValueManager::setValueULongLong(countKey.c_str(), count);
   ValueManager::setActionCount(id, count);
   auto& store = engine::Settings::getInstance();
   store.setIntegerForKey("heroine_bubble_id_key", id);
 
   if (count != 1) {
-    showRisingMessage(dialog, L("BUTTON_DO_ACTION"), 248, 36, true);
+    showRisingMessage(this, L("BUTTON_DO_ACTION"), kMessageX, kMessageY, true);
     setStringActionLabel();
     refreshMoneyRate();
     engine::log("main", "初回以外");

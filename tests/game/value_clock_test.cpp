@@ -224,15 +224,49 @@ TEST_F(ValueTest, SavedMomentsAreTheLow32BitsOfNow) {
   EXPECT_EQ(VM::secondsSinceMoment("never_stored_key"), std::numeric_limits<std::int32_t>::max());
 }
 
-TEST_F(ValueTest, TgCountChangesAsASigned32BitSum) {
+// A boost belongs to one run: a saved use later than the clock at launch is
+// none, however far ahead (-2^31 lies 14 years ahead of 2023).
+TEST_F(ValueTest, ALaunchEndsABoostSavedAheadOfTheClock) {
+  struct Case {
+    std::int64_t moment;
+    bool kept;
+  };
+  Case const cases[] = {{std::numeric_limits<std::int32_t>::min(), false},
+                        {kNow + 1, false},
+                        {kNow + kMonth, false},
+                        {kNow, true},
+                        {kNow - 5, true}};
+  for (Case const& c : cases) {
+    setInt("use_tg_time_key", c.moment);
+    VM::endTgUseAheadOfNow();
+    EXPECT_EQ(VM::isTgTime(), c.kept) << c.moment;
+    EXPECT_EQ(store().getIntegerForKey("use_tg_time_key") != 0, c.kept) << c.moment;
+  }
+}
+
+TEST_F(ValueTest, TgCountChangesWithinItsRange) {
   VM::setPlusTgCount(1);
   EXPECT_EQ(stored("ts_count_key"), "1");
   VM::setPlusTgCount(4);
   VM::setPlusTgCount(-2);
   EXPECT_EQ(VM::getTgCount(), 3u);
-  VM::setValueULongLong("ts_count_key", 0x100000005ULL);  // only the low 32 bits count
-  VM::setPlusTgCount(1);
-  EXPECT_EQ(VM::getTgCount(), 6u);
+  struct Case {
+    char const* before;
+    int n;
+    char const* after;
+  };
+  Case const cases[] = {
+      {"2147483647", 1, "2147483647"},            // stops at the top
+      {"0", -1, "0"},                             // never below none
+      {"18446744073709551615", 1, "1"},           // -1 as a signed sum once stored it
+      {"4294967301", 1, "2147483647"},            // 2^32 + 5: above the range
+      {"-2147483648", 2147483647, "2147483647"},  // a negative text reads as none
+  };
+  for (Case const& c : cases) {
+    store().setStringForKey("ts_count_key", c.before);
+    VM::setPlusTgCount(c.n);
+    EXPECT_EQ(stored("ts_count_key"), c.after) << c.before << " " << c.n;
+  }
 }
 
 class ClockTextTest : public ValueTest {
@@ -250,12 +284,16 @@ class ClockTextTest : public ValueTest {
   }
   static constexpr std::int64_t kAt1307 = 1699934820;  // 04:07 UTC = 13:07 local
   static constexpr std::int64_t kAt0905 = 1699920300;  // 00:05 UTC = 09:05 local
+  // Past what a 32-bit time_t holds (19 January 2038).
+  static constexpr std::int64_t kAt0806In2039 = 2183670360;
+  static constexpr std::int64_t kAt2359In2095 = 3971084340;
 };
 
 TEST_F(ClockTextTest, ShareLockTextShowsLocalHourAndMinuteUnpadded) {
   EXPECT_EQ(VM::getNextGetTgTime(), "");  // never shared: no lock
   for (auto [unlock, text] :
-       {std::pair{kAt1307, "Share at 13:7"}, std::pair{kAt0905, "Share at 9:5"}}) {
+       {std::pair{kAt1307, "Share at 13:7"}, std::pair{kAt0905, "Share at 9:5"},
+        std::pair{kAt0806In2039, "Share at 8:6"}, std::pair{kAt2359In2095, "Share at 23:59"}}) {
     setInt("get_tg_time_key", unlock - 10800);
     setNow(unlock - 60);
     EXPECT_EQ(VM::getNextGetTgTime(), text);
@@ -269,6 +307,24 @@ TEST_F(ClockTextTest, RecoveryTextShowsLocalTimePaddedAnHourAfterTheReference) {
   EXPECT_EQ(VM::getStrRecoveryAllTime(), "13:07");
   setInt("play_spot_time_key", kAt0905 - 3600);
   EXPECT_EQ(VM::getStrRecoveryAllTime(), "09:05");
+  for (auto [moment, text] :
+       {std::pair{kAt0806In2039, "08:06"}, std::pair{kAt2359In2095, "23:59"}}) {
+    setNow(moment - 3600);
+    setInt("play_spot_time_key", moment - 3600);
+    EXPECT_EQ(VM::getStrRecoveryAllTime(), text) << moment;
+  }
+}
+
+TEST_F(ClockTextTest, DaylightTimeAfter2038FollowsTheZonesRule) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  // 1 July 2061, 12:30 UTC: summer time, UTC+2; 1 December: winter, UTC+1.
+  for (auto [moment, text] : {std::pair{std::int64_t{2887446600}, "14:30"},
+                              std::pair{std::int64_t{2900665800}, "13:30"}}) {
+    setNow(moment - 3600);
+    setInt("play_spot_time_key", moment - 3600);
+    EXPECT_EQ(VM::getStrRecoveryAllTime(), text) << moment;
+  }
 }
 
 }  // namespace
