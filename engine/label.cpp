@@ -21,10 +21,10 @@ namespace engine {
 
 namespace {
 
-// Used when the named font is not among the assets: Noto Sans CJK (Debian
-// package fonts-noto-cjk) covers Latin, Japanese, Korean and Chinese; DejaVu is
-// the last resort.
-constexpr const char* kDefaultFonts[] = {
+// Used only when neither the named font nor the default font is among the
+// assets (a pack without fonts): Noto Sans CJK (Debian package fonts-noto-cjk)
+// covers Latin, Japanese, Korean and Chinese; DejaVu is the last resort.
+constexpr const char* kSystemFonts[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
@@ -167,7 +167,7 @@ class FontCache {
       const std::string& path = files.resolvedPath(*asset);
       if (!path.empty() && get(path, pixels, 0)) return path;
     }
-    for (const char* path : kDefaultFonts) {
+    for (const char* path : kSystemFonts) {
       if (!get(path, pixels, 0)) continue;
       if (!warned_) {
         log("engine", "no font \"%s\" in the asset pack: drawing with %s", name.c_str(), path);
