@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -134,6 +135,9 @@ bool GameApplication::applicationDidFinishLaunching() {
   files.addSearchPath("se");
   configureScreen(getTargetPlatform());
   files.setSearchPaths({"image/hd"});
+  // Names the pack does not hold (the title's bare font name) draw in the
+  // language's game font.
+  engine::Label::setDefaultFont(ValueManager::getSystemFont());
 
   save_notice::install();
   ValueManager::plusBackgroundTimeMoney();
