@@ -251,6 +251,7 @@ class ActionManager {
   void removeAllActionsFromTarget(Node* target);
   std::size_t numberOfRunningActionsInTarget(const Node* target) const;
   void tick(float dt);  // steps the actions of active targets
+  bool hasActiveActions() const;  // some action of an active target steps next frame
   void clear();
 
  private:
