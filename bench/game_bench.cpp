@@ -91,6 +91,7 @@ int measureScreen(const bench::Screen& screen, int defaultBatch) {
   engine::Renderer& renderer = *director.getRenderer();
   std::vector<engine::Renderer::DrawRecord> draws;
   renderer.recordDraws(&draws);
+  renderer.invalidate();  // the figures below are of whole frames
   renderer.renderFrame();
   renderer.recordDraws(nullptr);
   if (gPrintDraws) {
@@ -103,13 +104,19 @@ int measureScreen(const bench::Screen& screen, int defaultBatch) {
   }
   constexpr int kRenderFrames = 120;
   const double start = bench::cpuSeconds();
-  for (int i = 0; i < kRenderFrames; ++i) renderer.renderFrame();
+  for (int i = 0; i < kRenderFrames; ++i) {
+    renderer.invalidate();
+    renderer.renderFrame();
+  }
   const double engineFrame = (bench::cpuSeconds() - start) / kRenderFrames;
   const double hidden =
       static_cast<double>(renderer.hiddenDraws()) / static_cast<double>(kRenderFrames + 3);
   renderer.setOcclusion(false);
   const double plainStart = bench::cpuSeconds();
-  for (int i = 0; i < kRenderFrames; ++i) renderer.renderFrame();
+  for (int i = 0; i < kRenderFrames; ++i) {
+    renderer.invalidate();
+    renderer.renderFrame();
+  }
   const double plainFrame = (bench::cpuSeconds() - plainStart) / kRenderFrames;
   renderer.setOcclusion(true);
   const double bareFrame = bench::bareSdlFrameSeconds(renderer, draws, 640, 1136, kRenderFrames);

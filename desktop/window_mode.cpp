@@ -205,7 +205,8 @@ int runWindow(const Options& options) {
   {
     Host host(options);
     host.configure(true);
-    engine::SimpleAudio::getInstance().setDevice(engine::createDefaultAudioDevice());
+    // SDL's device scan takes about 90 ms where there is no sound card.
+    engine::SimpleAudio::getInstance().setDevice(std::make_unique<engine::BackgroundAudioDevice>());
     int w = 0, h = 0;
     fitWindow(w, h);
     SDL_Window* window = SDL_CreateWindow("Zarnet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

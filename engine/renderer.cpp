@@ -840,6 +840,15 @@ void Renderer::invalidate() { impl_->full = true; }
 
 std::uint64_t Renderer::presentedFrames() const { return impl_->presented; }
 
+std::vector<Rect> Renderer::redrawnRects() const {
+  std::vector<Rect> out;
+  for (const SDL_Rect& r : impl_->dirty) {
+    out.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                     static_cast<float>(r.h));
+  }
+  return out;
+}
+
 bool Renderer::savePng(const std::string& path) {
   return impl_->target && IMG_SavePNG(impl_->target, path.c_str()) == 0;
 }
@@ -847,9 +856,7 @@ bool Renderer::savePng(const std::string& path) {
 int Renderer::pixelWidth() const { return impl_->width; }
 int Renderer::pixelHeight() const { return impl_->height; }
 
-Color4B Renderer::pixelAt(int x, int y) const {
-  return readPixel(impl_->target, x, y);
-}
+Color4B Renderer::pixelAt(int x, int y) const { return readPixel(impl_->target, x, y); }
 
 void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& size,
                            const AffineTransform& world, Color3B tint, std::uint8_t opacity,

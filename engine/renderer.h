@@ -35,6 +35,9 @@ class Renderer {
   // The next frame is drawn and shown whole (an exposed or resized window).
   void invalidate();
   std::uint64_t presentedFrames() const;  // frames drawn and shown so far
+  // The rectangles the last drawn frame redrew, in pixels of the target
+  // (origin top-left).
+  std::vector<Rect> redrawnRects() const;
   // The last rendered frame.
   bool savePng(const std::string& path);
   int pixelWidth() const;
