@@ -241,7 +241,7 @@ int Connection::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
 
 int Connection::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
-// A statement kept prepared, so a commit parses nothing and allocates nothing.
+// A statement kept prepared, so a commit parses nothing.
 int Connection::step(sqlite3_stmt*& statement, const char* sql) {
   if (!statement) {
     const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
