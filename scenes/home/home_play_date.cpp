@@ -1,6 +1,4 @@
 // Starting a date, the once-a-second stamina tick and sharing a spot.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,23 +27,6 @@ constexpr float kFollowUpDelay = 1.0f;
 constexpr float kPushDelay = 0.4f;
 constexpr float kPushFade = 0.6f;
 
-struct OutcomeKey {
-  int spot;
-  const char* key;
-};
-constexpr OutcomeKey kEngagedKeys[] = {{3, "engaged_play_spot_3_key"},
-                                       {13, "engaged_play_spot_13_key"}};
-constexpr OutcomeKey kEscapedKeys[] = {{4, "escaped_play_spot_4_key"},
-                                       {8, "escaped_play_spot_8_key"},
-                                       {10, "escaped_play_spot_10_key"}};
-
-template <std::size_t N>
-void markOutcome(const OutcomeKey (&keys)[N], int spot) {
-  for (const OutcomeKey& row : keys) {
-    if (row.spot == spot) ValueManager::setValueBool(row.key, true);
-  }
-}
-
 std::string L(const std::string& key) { return LocalizedString(key.c_str(), ""); }
 
 std::string tapMoneyText() {
@@ -68,12 +49,6 @@ engine::Sprite* leavingFace(unsigned long long stamina) {
 engine::FiniteTimeAction* after(float seconds, std::function<void()> fn) {
   return engine::Sequence::create(
       {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))});
-}
-
-// Reseeded on every press, so two presses within one second draw the same.
-int rollPlaySpot(std::int64_t now) {
-  srand48(static_cast<long>(now));
-  return static_cast<int>(lrand48() % 100);
 }
 
 // The share text of a spot, filled and cut to fit 255 bytes.
@@ -105,36 +80,23 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
   if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(false);
 
   const unsigned long long left = stamina - 1;
-  ValueManager::setValueULongLong("play_spot_stamina_key", left);
-  ValueManager::saveNowMoment("play_spot_time_key");
   if (homeState.viewPlay) homeState.viewPlay->setTexture(playPanelPicture(left));
   showPlayTabPicture(left);
 
-  const int id = homeState.selectedPlayId;
-  ValueManager::setValueBool(ValueManager::keyWithId("is_went_play_spot_key_", id).c_str(), true);
-  engine::Settings::getInstance().setIntegerForKey("play_spot_id_key", id);
-
-  const int roll = rollPlaySpot(engine::WallClock::now());
-  if (roll < ValueManager::getEngagedPerPlaySpot(id)) {
-    ValueManager::addValueULongLongSaturated("lost_money_key", getCurrentMoney());
-    // Whatever the screen holds when this runs is taken, income since included.
-    runAction(after(kFollowUpDelay, [this] { minusCurrentMoney(getCurrentMoney()); }));
-    markOutcome(kEngagedKeys, id);
-    ValueManager::setValueBool("play_spot_result_key", false);
+  if (ValueManager::startPlaySpotDate(homeState.selectedPlayId, stamina, getCurrentMoney())) {
+    // Taken now, in the press's one commit with the roll: quitting, a kill or
+    // leaving home before the date has played cannot keep money the save calls lost.
+    setCurrentMoney(0);
+    // The money shown goes only when the home screen is seen again: the date tells it first.
+    isMoneyLabelHeld_ = true;
+    runAction(after(kFollowUpDelay, [this] {
+      isMoneyLabelHeld_ = false;
+      refreshCurrentMoneyLabel();
+    }));
     toPlayScene();
     return;
   }
 
-  ValueManager::setValueBool("play_spot_result_key", true);
-  const unsigned long long level = ValueManager::getLevel();
-  if (level < ValueManager::kMaxLevel) {
-    const auto gain = static_cast<unsigned long long>(ValueManager::getUpdateLevelPlaySpot(id));
-    const unsigned long long raised =
-        gain >= ValueManager::kMaxLevel - level ? ValueManager::kMaxLevel : level + gain;
-    ValueManager::setValueULongLong("hero_level_key", raised);
-    ValueManager::setLevel(raised);
-  }
-  markOutcome(kEscapedKeys, id);
   runAction(after(kFollowUpDelay, [left] {
     if (left == 0 && homeState.openedPlayRecoverLabel) {
       homeState.openedPlayRecoverLabel->setVisible(true);

@@ -130,6 +130,18 @@ TEST_F(ActionsTest, OneMoneyShortIsRefusedAndChangesNothing) {
   EXPECT_FALSE(showing<StoryScene>());
 }
 
+TEST_F(ActionsTest, BuyFeedbackReadsOnTheDialogClearOfItsRows) {
+  ownAction(1, 1);
+  openWithMoney(20);
+  openAction(1);
+  const auto rows = {homeState.detailActionDescription, homeState.detailActionCountLabel,
+                     homeState.detailGetMoneyLabel, homeState.detailGetActionCostLabel};
+  press(kBuyButton);  // 17: bought
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_DO_ACTION"), rows), 15);
+  press(kBuyButton);  // 19 for the next copy, 3 in hand
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_CANT_ACTION"), rows), 15);
+}
+
 TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
   std::vector<std::string> lines;
   engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
