@@ -304,7 +304,7 @@ bool Director::mainLoop(double dt) {
 double Director::secondsUntilNextFrame() const {
   const Impl& d = *impl_;
   if (!d.animating) return std::numeric_limits<double>::infinity();
-  if (!d.pending.empty() || d.fade.active || d.frameObserver) return 0.0;
+  if (!d.pending.empty() || d.fade.active) return 0.0;
   {
     std::lock_guard<std::mutex> lock(impl_->postedMutex);
     if (!d.posted.empty()) return 0.0;

@@ -63,7 +63,8 @@ class Director {
   // How long the host may sleep before the next frame has work: 0 while
   // actions run, updates are scheduled, a scene change or fade is under way or
   // work was posted; else until the next timer is due; infinity when only
-  // input can change anything. Input and posted work end such a sleep.
+  // input can change anything. Input and posted work end such a sleep. The
+  // frame observer runs in the frames there are and asks for none.
   double secondsUntilNextFrame() const;
   // Called from postToMainThread (any thread), so a sleeping host wakes.
   void setWakeUp(std::function<void()> fn);

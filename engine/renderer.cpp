@@ -148,6 +148,7 @@ struct Renderer::Impl {
   SDL_Rect base{0, 0, 0, 0};                   // what the current pass may touch
   bool full = true;                            // the next frame is drawn whole
   std::uint64_t presented = 0;
+  std::uint64_t redrawn = 0;  // pixels
 
   SDL_Rect screen() const { return SDL_Rect{0, 0, width, height}; }
   void list(std::uint64_t key, std::uint64_t revision, const SDL_Rect& src, const SDL_FRect& dst,
@@ -308,9 +309,25 @@ struct Renderer::Impl {
       full = true;  // resized since: the next frame is drawn whole at the new size
       return;
     }
-    for (SDL_Rect r : dirty) {
-      SDL_Rect to = r;
-      SDL_BlitSurface(target, &r, surface, &to);
+    const SDL_PixelFormat* f = surface->format;
+    // The usual X11 surface is XRGB8888: rows are copied, not blitted.
+    const bool sameLayout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
+                            f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
+    if (sameLayout && SDL_LockSurface(surface) == 0) {
+      for (const SDL_Rect& r : dirty) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          std::memcpy(
+              static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + r.x * 4,
+              static_cast<const std::uint8_t*>(target->pixels) + y * target->pitch + r.x * 4,
+              static_cast<std::size_t>(r.w) * 4);
+        }
+      }
+      SDL_UnlockSurface(surface);
+    } else {
+      for (SDL_Rect r : dirty) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(target, &r, surface, &to);
+      }
     }
     if (dirty.size() == 1 && dirty[0].w == width && dirty[0].h == height) {
       SDL_UpdateWindowSurface(window);
@@ -389,9 +406,17 @@ struct Renderer::Impl {
         format != kTargetFormat) {
       return false;
     }
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTargetFormat,
-                          entry.pixels->pixels, entry.pixels->pitch) != 0 ||
-        SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
+    // By hand: SDL_ConvertPixels builds (allocates) a blit map at every call.
+    const auto* from = static_cast<const std::uint8_t*>(rgba);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(entry.pixels->pixels) +
+                                            y * entry.pixels->pitch);
+      for (int x = 0; x < width; ++x, from += 4) {
+        row[x] = (Uint32{from[3]} << 24) | (Uint32{from[0]} << 16) | (Uint32{from[1]} << 8) |
+                 Uint32{from[2]};
+      }
+    }
+    if (SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
       return false;
     }
     entry.opaque = allOpaque(entry.pixels);
@@ -813,6 +838,7 @@ bool drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   const bool coveredWhole =
       scene && impl.occlusion && impl.target && occludeTopLevel(renderer, impl);
   for (const SDL_Rect& rect : impl.dirty) {
+    impl.redrawn += static_cast<std::uint64_t>(rect.w) * static_cast<std::uint64_t>(rect.h);
     impl.base = rect;
     drawPass(renderer, impl, scene, coveredWhole, dark);
   }
@@ -839,6 +865,8 @@ bool Renderer::renderFrame() {
 void Renderer::invalidate() { impl_->full = true; }
 
 std::uint64_t Renderer::presentedFrames() const { return impl_->presented; }
+
+std::uint64_t Renderer::redrawnPixels() const { return impl_->redrawn; }
 
 std::vector<Rect> Renderer::redrawnRects() const {
   std::vector<Rect> out;

@@ -38,6 +38,7 @@ class Renderer {
   // The rectangles the last drawn frame redrew, in pixels of the target
   // (origin top-left).
   std::vector<Rect> redrawnRects() const;
+  std::uint64_t redrawnPixels() const;  // by every frame so far
   // The last rendered frame.
   bool savePng(const std::string& path);
   int pixelWidth() const;
