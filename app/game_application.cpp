@@ -155,6 +155,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
   settings.setIntegerForKey("tg_time_left_key", 0);
+  ValueManager::endTgUseAheadOfNow();
 
   for (const FlagEndpoint& entry : kFlagEndpoints) sendFlagRequest(entry);
   return true;
