@@ -2,8 +2,11 @@
 // touch, Escape / Backspace as the back key.
 #pragma once
 
+#include <SDL.h>
+
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "desktop/options.h"
 #include "engine/application.h"
@@ -24,6 +27,10 @@ struct LoopStats {
 void runFrameLoop(void* sdlWindow, engine::Application& app,
                   double seconds = std::numeric_limits<double>::infinity(),
                   LoopStats* stats = nullptr);
+
+// A wheel event as the engine takes it: notches, > 0 moves the content up.
+// The scroll view turns notches into distance.
+float wheelNotches(const SDL_MouseWheelEvent& wheel);
 
 // The in-game alert overlay of window mode: a message with an OK button over
 // the running scene.

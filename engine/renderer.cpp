@@ -568,6 +568,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
   auto impl = std::make_unique<Impl>();
   impl->window = window;
   if (!impl->makeCanvas(surface->w, surface->h)) return nullptr;
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(impl->sdl, &info) == 0) {
+    if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);
+    if (info.max_texture_height > 0) Texture::limitSide(info.max_texture_height);
+  }
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
