@@ -27,7 +27,7 @@ struct RankupRow {
   float y;
   const char* caption;
   std::string (*value)(int id);
-  engine::Label* HomeState::*label;
+  engine::NodeRef<engine::Label> HomeScreenState::*label;
 };
 
 constexpr RankupRow kRows[] = {
@@ -89,7 +89,7 @@ void HomeScene::openDetailRankup() {
 void HomeScene::setRankupLabels() {
   const int id = homeState.selectedActionId;
   for (const RankupRow& row : kRows) {
-    if (engine::Label* label = homeState.*row.label) label->setString(row.value(id));
+    if (engine::Label* label = (homeState.*row.label).get()) label->setString(row.value(id));
   }
 }
 
