@@ -6,6 +6,7 @@
 
 #include "app/app_entry.h"
 #include "engine/audio.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/http.h"
@@ -32,6 +33,7 @@ bool Host::configure(bool windowed) {
   engine::setPlatformConfig(config);
   if (options_.flagUrl) setenv("ZARNET_FLAG_URL", options_.flagUrl->c_str(), 1);
   if (options_.reviewUrl) setenv("ZARNET_REVIEW_URL", options_.reviewUrl->c_str(), 1);
+  if (options_.seed) engine::Random::seed(*options_.seed);
   return true;
 }
 

@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "desktop/options.h"
+#include "desktop/pacing.h"
 #include "desktop/save_tools.h"
 #include "desktop/script_runner.h"
 #include "desktop/window_mode.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args.front() == "pacing") {
+    return desktop::pacing::runPacing({args.begin() + 1, args.end()});
+  }
   desktop::Options options;
   std::string error;
   if (!desktop::parseOptions(args, options, error)) {

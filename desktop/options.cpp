@@ -1,5 +1,6 @@
 #include "desktop/options.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,11 +15,30 @@ bool parseNumber(const std::string& text, double& value) {
   return end == text.c_str() + text.size() && std::isfinite(value);
 }
 
+namespace {
+
+// Digits only: strtoull alone would take signs, spaces and wrap "-1".
+bool parseSeed(const std::string& text, std::optional<std::uint64_t>& seed) {
+  if (text.empty() || text.size() > 20) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  errno = 0;
+  const unsigned long long value = std::strtoull(text.c_str(), nullptr, 10);
+  if (errno == ERANGE) return false;
+  seed = static_cast<std::uint64_t>(value);
+  return true;
+}
+
+}  // namespace
+
 const char* usageText() {
   return "usage: zarnet [options]                 play in a window\n"
          "       zarnet --headless --script FILE [options]\n"
          "       zarnet save-dump [--save PATH]\n"
          "       zarnet save-set [--save PATH] KEY bool|int|string VALUE\n"
+         "       zarnet pacing [--profile optimal|session] [--sessions NxMIN] ... (zarnet pacing "
+         "--help)\n"
          "options:\n"
          "  --save PATH        settings store (default: $XDG_DATA_HOME/zarnet/save.db)\n"
          "  --assets DIR       asset pack folder\n"
@@ -27,6 +47,7 @@ const char* usageText() {
          "  --flag-url URL     remote flag endpoint\n"
          "  --review-url URL   store page the review prompt opens\n"
          "  --now UNIX         start time of the headless wall clock (at most 4e9)\n"
+         "  --seed N           seed of the game's random draws (0 to 2^64-1), for repeatable runs\n"
          "  --no-jvm           do not start the Java platform layer\n";
 }
 
@@ -91,6 +112,12 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
         return false;
       }
       o.now = t;
+    } else if (a == "--seed") {
+      if (!value(a, v)) return false;
+      if (!parseSeed(v, o.seed)) {
+        error = "--seed needs a whole number from 0 to 2^64-1, not \"" + v + "\"";
+        return false;
+      }
     } else if (a.size() > 1 && a[0] == '-' && o.positional.empty()) {
       error = "unknown option " + a;
       return false;

@@ -1,6 +1,7 @@
 // Command line of the zarnet host.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct Options {
   std::optional<std::string> flagUrl;
   std::optional<std::string> reviewUrl;
   std::optional<double> now;
+  std::optional<std::uint64_t> seed;  // the game's random source; none = unpredictable
   bool noJvm = false;
   std::vector<std::string> positional;  // save-set: KEY KIND VALUE
 };

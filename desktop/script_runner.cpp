@@ -1,6 +1,7 @@
 #include "desktop/script_runner.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -130,6 +131,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
   return true;
 }
 
+std::int64_t framesOfWait(double seconds, double interval) {
+  return std::llround(seconds / interval);
+}
+
 int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver& driver) {
   using Op = ScriptCommand::Op;
   auto& director = engine::Director::getInstance();
@@ -142,9 +147,8 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
     const auto& n = c.numbers;
     switch (c.op) {
       case Op::WAIT: {
-        const double interval = director.getAnimationInterval();
-        const long frames = std::lround(n[0] / interval);
-        for (long f = 0; f < frames && !director.isEnded(); ++f) {
+        const std::int64_t frames = framesOfWait(n[0], director.getAnimationInterval());
+        for (std::int64_t f = 0; f < frames && !director.isEnded(); ++f) {
           settleNetwork();
           driver.stepFrames(1);
         }

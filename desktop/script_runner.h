@@ -2,6 +2,7 @@
 // the driver's virtual clock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
 
 // 0 ran, 1 an expectation failed (message names the line).
 int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver& driver);
+
+// Frames a `wait` of this many seconds runs: 64 bits, as a long wait at a
+// short interval passes 2^31 frames.
+std::int64_t framesOfWait(double seconds, double interval);
 
 // The whole headless mode: start-up, script, shut-down. Exit code.
 int runHeadless(const Options& options);

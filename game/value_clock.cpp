@@ -33,10 +33,25 @@ std::int32_t lowBits(std::int64_t moment) {
 // What a never-stored moment (0) reads as: long enough ago for every period.
 constexpr std::int64_t kNeverSeconds = std::numeric_limits<std::int32_t>::max();
 
+// Dates and weekdays repeat every 28 years from 1901 to 2099.
+constexpr std::int64_t kTwentyEightYears = 10227LL * 86400;
+constexpr std::int64_t kLatest32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::int64_t kEarliest32 = std::numeric_limits<std::int32_t>::min();
+
+// A 32-bit time_t (32-bit Android, armv7) ends in January 2038, so a moment
+// outside its range is read whole 28-year steps nearer and its year put back.
+// Done on every CPU, so all of them show the same text.
 std::tm localTime(std::int64_t moment) {
-  auto const t = static_cast<std::time_t>(moment);
+  std::int64_t steps = 0;
+  if (moment > kLatest32) {
+    steps = (moment - kLatest32 + kTwentyEightYears - 1) / kTwentyEightYears;
+  } else if (moment < kEarliest32) {
+    steps = -((kEarliest32 - moment + kTwentyEightYears - 1) / kTwentyEightYears);
+  }
+  auto const t = static_cast<std::time_t>(moment - steps * kTwentyEightYears);
   std::tm parts{};
   localtime_r(&t, &parts);
+  parts.tm_year += static_cast<int>(steps * 28);
   return parts;
 }
 

@@ -80,6 +80,9 @@ class ValueManager {
   static int getMaximumActionID();
   static int getUpdateLevelPlaySpot(int id);
   static int getEngagedPerPlaySpot(int id);
+  // The date's roll, 0-99, drawn from a generator seeded with now: two dates
+  // started in one second draw the same. Engaged when below the spot's percent.
+  static int rollPlaySpot(std::int64_t now);
   static int getAchievementUpdateLevel(int id);
   static int getClearedAchievementCount();
   static bool isWentAllPlaySpot();

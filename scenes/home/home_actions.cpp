@@ -29,6 +29,11 @@ constexpr float kPanelChrome = 84.f;
 constexpr float kStoryFadeSeconds = 1.0f;
 constexpr float kAfterFirstPurchaseSeconds = 1.0f;
 constexpr engine::Color4B kActionTabOutline{10, 94, 67, 255};
+// Feedback of the buy button rises over the foot of the large picture, clear
+// of the description and the figures below it. On the home screen, so that it
+// is drawn above the picture.
+constexpr float kMessageX = 160.f;
+constexpr float kMessageY = 214.f;
 
 constexpr char kBodyOwned[] = "home/action/view_action_act.png";
 constexpr char kBodyUnknown[] = "home/action/view_action.png";
@@ -237,12 +242,10 @@ void HomeScene::openDetailAction(int id) {
 void HomeScene::onClickButtonAction(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
-  engine::Node* dialog = homeState.spriteDetail.get();
-  if (!dialog) dialog = this;
   const unsigned long long price = ValueManager::getActionCost(id);
   if (getCurrentMoney() < price) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
-    showRisingMessage(dialog, L("BUTTON_CANT_ACTION"), 248, 36, false);
+    showRisingMessage(this, L("BUTTON_CANT_ACTION"), kMessageX, kMessageY, false);
     return;
   }
 
@@ -256,7 +259,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
   store.setIntegerForKey("heroine_bubble_id_key", id);
 
   if (count != 1) {
-    showRisingMessage(dialog, L("BUTTON_DO_ACTION"), 248, 36, true);
+    showRisingMessage(this, L("BUTTON_DO_ACTION"), kMessageX, kMessageY, true);
     setStringActionLabel();
     refreshMoneyRate();
     engine::log("main", "初回以外");

@@ -45,6 +45,8 @@ constexpr KindHandler kCloseKinds[] = {
 };
 
 constexpr engine::Color3B kPressedTint{180, 180, 180};
+constexpr engine::Color4B kRefusalOutline{150, 30, 36, 255};
+constexpr engine::Color4B kSuccessOutline{35, 86, 126, 255};
 
 template <std::size_t N>
 std::function<void(engine::Ref*)> handlerFor(HomeScene* scene, const KindHandler (&table)[N],
@@ -187,12 +189,12 @@ void addIfBuilt(engine::Node* parent, engine::Node* child) {
 
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success) {
-  const engine::Color4B textColor =
-      success ? engine::Color4B::WHITE : engine::Color4B{210, 210, 210, 255};
-  const engine::Color4B outline =
-      success ? engine::Color4B{35, 86, 126, 255} : engine::Color4B{137, 137, 137, 255};
-  riseAndFade(parent, createLabelOntline(text, 18, 0.5f, 0, x, y, 0, textColor, outline, 2), x, y,
-              0.3f);
+  // White on a dark outline reads on the cream dialogs, the pictures and the
+  // green buttons alike; a refusal is told apart by its red.
+  const engine::Color4B outline = success ? kSuccessOutline : kRefusalOutline;
+  riseAndFade(parent,
+              createLabelOntline(text, 18, 0.5f, 0, x, y, 0, engine::Color4B::WHITE, outline, 3), x,
+              y, 0.3f);
 }
 
 void riseAndFade(engine::Node* parent, engine::Label* label, float x, float y, float seconds) {

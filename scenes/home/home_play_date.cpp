@@ -1,6 +1,4 @@
 // Starting a date, the once-a-second stamina tick and sharing a spot.
-#include <stdlib.h>
-
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -70,12 +68,6 @@ engine::FiniteTimeAction* after(float seconds, std::function<void()> fn) {
       {engine::DelayTime::create(seconds), engine::CallFunc::create(std::move(fn))});
 }
 
-// Reseeded on every press, so two presses within one second draw the same.
-int rollPlaySpot(std::int64_t now) {
-  srand48(static_cast<long>(now));
-  return static_cast<int>(lrand48() % 100);
-}
-
 // The share text of a spot, filled and cut to fit 255 bytes.
 std::string playShareText(int id) {
   const std::string text =
@@ -114,13 +106,20 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
   ValueManager::setValueBool(ValueManager::keyWithId("is_went_play_spot_key_", id).c_str(), true);
   engine::Settings::getInstance().setIntegerForKey("play_spot_id_key", id);
 
-  const int roll = rollPlaySpot(engine::WallClock::now());
+  const int roll = ValueManager::rollPlaySpot(engine::WallClock::now());
   if (roll < ValueManager::getEngagedPerPlaySpot(id)) {
+    // Taken now, in the press's one commit with the roll: quitting, a kill or
+    // leaving home before the date has played cannot keep money the save calls lost.
     ValueManager::addValueULongLongSaturated("lost_money_key", getCurrentMoney());
-    // Whatever the screen holds when this runs is taken, income since included.
-    runAction(after(kFollowUpDelay, [this] { minusCurrentMoney(getCurrentMoney()); }));
+    setCurrentMoney(0);
     markOutcome(kEngagedKeys, id);
     ValueManager::setValueBool("play_spot_result_key", false);
+    // The money shown goes only when the home screen is seen again: the date tells it first.
+    isMoneyLabelHeld_ = true;
+    runAction(after(kFollowUpDelay, [this] {
+      isMoneyLabelHeld_ = false;
+      refreshCurrentMoneyLabel();
+    }));
     toPlayScene();
     return;
   }

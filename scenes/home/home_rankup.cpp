@@ -14,6 +14,20 @@
 namespace {
 
 constexpr int kTopRank = 4;
+// Body coordinates. The rows sit 10 higher and the buttons 6 lower than the
+// dialog's first layout, so the feedback (32 tall, rising 20) passes between
+// them without touching either.
+constexpr float kMessageX = 150.f;
+constexpr float kMessageY = 56.f;
+constexpr int kButtonY = 14;
+constexpr float kCaptionY = 35.f;
+constexpr char kTitleName[] = "rankupTitle";
+
+// "Dish Duty · Rookie": what the pink band of the dialog ranks up.
+std::string titleText(int id) {
+  return std::string(LocalizedString(ValueManager::keyWithId("ACTION_NAME_", id).c_str(), "")) +
+         " · " + ValueManager::getStrActionRank(id);
+}
 
 std::string L(const char* key) { return LocalizedString(key, ""); }
 
@@ -31,11 +45,11 @@ struct RankupRow {
 };
 
 constexpr RankupRow kRows[] = {
-    {172, "CURRENT_RANK", currentRank, &HomeState::detailCurrentRankLabel},
-    {154, "CURRENT_RANKUP_BONUS", currentBonus, &HomeState::detailCurrentRankBonusLabel},
-    {136, "NEXT_RANKUP_BONUS", nextBonus, &HomeState::detailNextRankBonusLabel},
-    {118, "RANKUP_LEVEL", unlockedLevel, &HomeState::detailRankupUnlockedLevelLabel},
-    {100, "RANKUP_COST", rankupCost, &HomeState::detailRankupCostLabel},
+    {182, "CURRENT_RANK", currentRank, &HomeState::detailCurrentRankLabel},
+    {164, "CURRENT_RANKUP_BONUS", currentBonus, &HomeState::detailCurrentRankBonusLabel},
+    {146, "NEXT_RANKUP_BONUS", nextBonus, &HomeState::detailNextRankBonusLabel},
+    {128, "RANKUP_LEVEL", unlockedLevel, &HomeState::detailRankupUnlockedLevelLabel},
+    {110, "RANKUP_COST", rankupCost, &HomeState::detailRankupCostLabel},
 };
 
 }  // namespace
@@ -63,6 +77,9 @@ void HomeScene::openDetailRankup() {
   homeState.spriteDetailRankup = body;
 
   const int id = homeState.selectedActionId;
+  engine::Label* title = createLabelDetail(titleText(id), 16, 0.5f, 0.5f, 150, 218, 0);
+  title->setName(kTitleName);
+  body->addChild(title);
   for (const RankupRow& row : kRows) {
     body->addChild(createLabelDetail(L(row.caption), 13, 0, 0, 10, row.y, 0));
     engine::Label* value = createLabelDetail(row.value(id), 13, 1, 0, 290, row.y, 0);
@@ -72,22 +89,27 @@ void HomeScene::openDetailRankup() {
 
   const engine::Color4B closeOutline = ValueManager::getOutlineColor(2);
   if (ValueManager::getActionRank(id) >= kTopRank) {
-    addIfBuilt(body,
-               createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106, 20, 1));
-    body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 150, 41, closeOutline));
+    addIfBuilt(body, createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106,
+                                  kButtonY, 1));
+    body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 150, kCaptionY, closeOutline));
     return;
   }
-  addIfBuilt(body,
-             createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 50, 20, 1));
-  body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 94, 41, closeOutline));
-  addIfBuilt(body,
-             createButton("common/button_green.png", "common/button_green.png", 0, 0, 162, 20, 6));
-  body->addChild(
-      createButtonCaption(L("BUTTON_DO_RANKUP"), 13, 206, 41, ValueManager::getOutlineColor(1)));
+  addIfBuilt(body, createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 50,
+                                kButtonY, 1));
+  body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 94, kCaptionY, closeOutline));
+  addIfBuilt(body, createButton("common/button_green.png", "common/button_green.png", 0, 0, 162,
+                                kButtonY, 6));
+  body->addChild(createButtonCaption(L("BUTTON_DO_RANKUP"), 13, 206, kCaptionY,
+                                     ValueManager::getOutlineColor(1)));
 }
 
 void HomeScene::setRankupLabels() {
   const int id = homeState.selectedActionId;
+  if (homeState.spriteDetailRankup) {
+    if (auto* title =
+            dynamic_cast<engine::Label*>(homeState.spriteDetailRankup->getChildByName(kTitleName)))
+      title->setString(titleText(id));
+  }
   for (const RankupRow& row : kRows) {
     if (engine::Label* label = (homeState.*row.label).get()) label->setString(row.value(id));
   }
@@ -96,9 +118,13 @@ void HomeScene::setRankupLabels() {
 void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
-  auto refuse = [this](const char* key) {
+  auto body = [this]() -> engine::Node* {
+    if (homeState.spriteDetailRankup) return homeState.spriteDetailRankup.get();
+    return this;
+  };
+  auto refuse = [&body](const char* key) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
-    showRisingMessage(this, L(key), 220, 306, false);
+    showRisingMessage(body(), L(key), kMessageX, kMessageY, false);
   };
 
   // The first failing check decides the message.
@@ -119,7 +145,7 @@ void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   }
 
   AudioManager::playSE(homeState.isPlayMusic, "se/itemclick.mp3");
-  showRisingMessage(this, L("BUTTON_DO_RANKUP"), 220, 306, true);
+  showRisingMessage(body(), L("BUTTON_DO_RANKUP"), kMessageX, kMessageY, true);
   minusCurrentMoney(price);
   const std::string rankKey = ValueManager::keyWithId("action_rank_key_", id);
   ValueManager::setValueULongLong(rankKey.c_str(),

@@ -272,6 +272,7 @@ void HomeScene::updatePlusCurrentMoney(float dt) {
 }
 
 void HomeScene::refreshCurrentMoneyLabel() {
+  if (isMoneyLabelHeld_) return;
   if (currentMoneyLabel_) currentMoneyLabel_->setString(yenText(currentMoney_));
 }
 
@@ -291,6 +292,7 @@ void HomeScene::minusCurrentMoney(unsigned long long amount) {
   // Callers check the amount first; stopping at zero keeps a faulty caller from
   // wrapping the money round to a fortune.
   currentMoney_ -= std::min(amount, currentMoney_);
+  isMoneyLabelHeld_ = false;  // a spend shows what is left
   refreshCurrentMoneyLabel();
   ValueManager::setValueULongLong("current_money_key", currentMoney_);
 }

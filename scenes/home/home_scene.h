@@ -48,8 +48,8 @@ ListRow createListRow(const std::string& picture, std::function<void(engine::Ref
                       int anchorX, int anchorY, int x, int y);
 
 // The short feedback text that rises 20 units from (x, y) in parent while it
-// fades out over 0.3 s, then removes itself: grey for a refusal, white on blue
-// for a success.
+// fades out over 0.3 s, then removes itself: white on dark red for a refusal,
+// white on dark blue for a success.
 void showRisingMessage(engine::Node* parent, const std::string& text, float x, float y,
                        bool success);
 
@@ -247,6 +247,7 @@ class HomeScene : public engine::Layer {
 
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;
+  bool isMoneyLabelHeld_ = false;  // a lost date's money stays shown until the date has played
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
 };

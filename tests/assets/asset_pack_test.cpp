@@ -380,27 +380,42 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
     EXPECT_LE(label->getContentSize().width, c.width) << c.key;
   }
   // Rising messages are centred on their point (x on the 320-wide canvas) and
-  // must not run past either edge of the screen.
+  // must stay on their dialog, which spans x 10 to 310.
   struct Rising {
     const char* key;
     float x;
   };
   const Rising rising[] = {
-      {"BUTTON_CANT_ACTION", 258},  // in the action dialog
-      {"BUTTON_DO_ACTION", 258},
-      {"BUTTON_CANT_RANKUP_BECAUSE_RANKMAX", 220},  // over the rank-up dialog
-      {"BUTTON_CANT_RANKUP_BECAUSE_LESSLV", 220},
-      {"BUTTON_CANT_RANKUP_BECAUSE_LESSMONEY", 220},
-      {"BUTTON_DO_RANKUP", 220},
+      {"BUTTON_CANT_ACTION", 160},  // over the action dialog's picture
+      {"BUTTON_DO_ACTION", 160},
+      {"BUTTON_CANT_RANKUP_BECAUSE_RANKMAX", 160},  // between rows and buttons
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSLV", 160},
+      {"BUTTON_CANT_RANKUP_BECAUSE_LESSMONEY", 160},
+      {"BUTTON_DO_RANKUP", 160},
   };
   for (const Rising& r : rising) {
     engine::Label* label =
         engine::Label::createWithSystemFont(LocalizedString(r.key, ""), font, 18);
-    label->enableOutline(engine::Color4B::BLACK, 2);
-    EXPECT_LE(label->getContentSize().width, 2 * std::min(r.x, 320 - r.x))
-        << r.key << " runs off the screen: " << LocalizedString(r.key, "");
+    label->enableOutline(engine::Color4B::BLACK, 3);
+    EXPECT_LE(label->getContentSize().width, 2 * std::min(r.x - 10, 310 - r.x))
+        << r.key << " runs off its dialog: " << LocalizedString(r.key, "");
+  }
+  // The rank-up dialog's title band names the job and its rank, 280 wide.
+  for (int id = 1; id <= 14; ++id) {
+    for (int rank = 1; rank <= 4; ++rank) {
+      const std::string title =
+          std::string(LocalizedString(("ACTION_NAME_" + std::to_string(id)).c_str(), "")) + " · " +
+          LocalizedString(("RANK_" + std::to_string(rank)).c_str(), "");
+      engine::Label* label = engine::Label::createWithSystemFont(title, font, 16);
+      EXPECT_LE(label->getContentSize().width, 280) << title;
+    }
   }
   driver().stepFrames(1);
+}
+
+// The history screen heads its totals and its chapters with these two words.
+TEST_P(StringTable, HistorySectionsReadDifferently) {
+  EXPECT_NE(LocalizedString("HISTORY", ""), LocalizedString("STORY", ""));
 }
 
 // Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for

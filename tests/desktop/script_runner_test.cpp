@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -134,6 +135,12 @@ TEST(ScriptRunnerTest, NumbersBeyondWhatTheRunnerTakesAreRefused) {
   }
 }
 
+TEST(ScriptRunnerTest, TheLongestWaitCountsItsFramesInFull) {
+  EXPECT_EQ(desktop::framesOfWait(1e9, 1.0 / 60), 60'000'000'000);
+  EXPECT_EQ(desktop::framesOfWait(0.5, 1.0 / 60), 30);
+  EXPECT_EQ(desktop::framesOfWait(0, 1.0 / 60), 0);
+}
+
 TEST(HostOptionsTest, OptionsReachTheEngine) {
   testing_support::TempDir dir;
   desktop::Options options;
@@ -153,6 +160,16 @@ TEST(HostOptionsTest, OptionsReachTheEngine) {
     EXPECT_EQ(engine::FileUtils::getInstance().getAssetRoot(),
               std::filesystem::absolute(dir.path()).string());
     EXPECT_TRUE(std::filesystem::exists(dir.file("save.db")));
+  }
+  for (const auto& [text, seed] :
+       {std::pair{"0", std::uint64_t{0}}, std::pair{"18446744073709551615", ~std::uint64_t{0}}}) {
+    desktop::Options o;
+    ASSERT_TRUE(desktop::parseOptions({"--seed", text}, o, error)) << error;
+    EXPECT_EQ(o.seed, seed) << text;
+  }
+  for (const char* bad : {"", "-1", "+3", " 7", "1.5", "0x10", "18446744073709551616", "seven"}) {
+    desktop::Options o;
+    EXPECT_FALSE(desktop::parseOptions({"--seed", bad}, o, error)) << bad;
   }
   // The platform names map one to one.
   for (const auto& [name, platform] : {std::pair{"android", engine::Platform::ANDROID},

@@ -171,6 +171,7 @@ TEST_F(ZarnetHostTest, BadUsageExitsTwo) {
       {"--platform", "mars"},
       {"--now", "yesterday"},
       {"--now", "1e12"},
+      {"--seed", "-1"},
       {"--frobnicate"},
       {"--save"},
       {"save-set", "--save", save(), "k", "float", "1.5"},
@@ -247,6 +248,25 @@ TEST_F(ZarnetHostTest, TheWallClockStartsAtNowAndMovesWithClock) {
   engine::Settings::getInstance().close();
   EXPECT_GE(saved, 1700000100);
   EXPECT_LE(saved, 1700000102);
+}
+
+// The heroine walks to random spots: a seed fixes where, so two runs from the
+// same save, clock and seed draw the same frames.
+TEST_F(ZarnetHostTest, TheSameSeedPlaysTheSameFrames) {
+  auto play = [&](const std::string& name, const std::string& seed) {
+    const std::string saveFile = dir_.file(name + ".db"), first = dir_.file(name + "-1.png"),
+                      second = dir_.file(name + "-2.png"), file = dir_.file(name + ".txt");
+    EXPECT_EQ(zarnet({"save-set", "--save", saveFile, "is_not_first_now_key", "bool", "true"}).code,
+              0);
+    std::ofstream(file) << "wait 4\nshot " << first << "\nwait 4\nshot " << second << "\n";
+    Outcome run = zarnet({"--headless", "--script", file, "--save", saveFile, "--no-jvm", "--now",
+                          "1700000000", "--seed", seed});
+    EXPECT_EQ(run.code, 0) << run.err;
+    return slurp(first) + slurp(second);
+  };
+  const std::string once = play("a", "7");
+  EXPECT_TRUE(once == play("b", "7")) << "the same seed drew different frames";
+  EXPECT_FALSE(once == play("c", "8")) << "another seed walked the same way";
 }
 
 TEST_F(ZarnetHostTest, TheFlagUrlReachesTheGame) {

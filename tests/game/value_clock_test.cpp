@@ -250,12 +250,16 @@ class ClockTextTest : public ValueTest {
   }
   static constexpr std::int64_t kAt1307 = 1699934820;  // 04:07 UTC = 13:07 local
   static constexpr std::int64_t kAt0905 = 1699920300;  // 00:05 UTC = 09:05 local
+  // Past what a 32-bit time_t holds (19 January 2038).
+  static constexpr std::int64_t kAt0806In2039 = 2183670360;
+  static constexpr std::int64_t kAt2359In2095 = 3971084340;
 };
 
 TEST_F(ClockTextTest, ShareLockTextShowsLocalHourAndMinuteUnpadded) {
   EXPECT_EQ(VM::getNextGetTgTime(), "");  // never shared: no lock
   for (auto [unlock, text] :
-       {std::pair{kAt1307, "Share at 13:7"}, std::pair{kAt0905, "Share at 9:5"}}) {
+       {std::pair{kAt1307, "Share at 13:7"}, std::pair{kAt0905, "Share at 9:5"},
+        std::pair{kAt0806In2039, "Share at 8:6"}, std::pair{kAt2359In2095, "Share at 23:59"}}) {
     setInt("get_tg_time_key", unlock - 10800);
     setNow(unlock - 60);
     EXPECT_EQ(VM::getNextGetTgTime(), text);
@@ -269,6 +273,24 @@ TEST_F(ClockTextTest, RecoveryTextShowsLocalTimePaddedAnHourAfterTheReference) {
   EXPECT_EQ(VM::getStrRecoveryAllTime(), "13:07");
   setInt("play_spot_time_key", kAt0905 - 3600);
   EXPECT_EQ(VM::getStrRecoveryAllTime(), "09:05");
+  for (auto [moment, text] :
+       {std::pair{kAt0806In2039, "08:06"}, std::pair{kAt2359In2095, "23:59"}}) {
+    setNow(moment - 3600);
+    setInt("play_spot_time_key", moment - 3600);
+    EXPECT_EQ(VM::getStrRecoveryAllTime(), text) << moment;
+  }
+}
+
+TEST_F(ClockTextTest, DaylightTimeAfter2038FollowsTheZonesRule) {
+  setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+  tzset();
+  // 1 July 2061, 12:30 UTC: summer time, UTC+2; 1 December: winter, UTC+1.
+  for (auto [moment, text] : {std::pair{std::int64_t{2887446600}, "14:30"},
+                              std::pair{std::int64_t{2900665800}, "13:30"}}) {
+    setNow(moment - 3600);
+    setInt("play_spot_time_key", moment - 3600);
+    EXPECT_EQ(VM::getStrRecoveryAllTime(), text) << moment;
+  }
 }
 
 }  // namespace

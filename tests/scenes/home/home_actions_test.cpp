@@ -130,6 +130,19 @@ TEST_F(ActionsTest, OneMoneyShortIsRefusedAndChangesNothing) {
   EXPECT_FALSE(showing<StoryScene>());
 }
 
+TEST_F(ActionsTest, BuyFeedbackReadsOnTheDialogClearOfItsRows) {
+  ownAction(1, 1);
+  openWithMoney(20);
+  openAction(1);
+  const std::initializer_list<engine::Label*> rows = {
+      homeState.detailActionDescription.get(), homeState.detailActionCountLabel.get(),
+      homeState.detailGetMoneyLabel.get(), homeState.detailGetActionCostLabel.get()};
+  press(kBuyButton);  // 17: bought
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_DO_ACTION"), rows), 15);
+  press(kBuyButton);  // 19 for the next copy, 3 in hand
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_CANT_ACTION"), rows), 15);
+}
+
 TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
   std::vector<std::string> lines;
   engine::setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });

@@ -13,13 +13,16 @@
 #include "engine/menu.h"
 #include "engine/scroll_view.h"
 #include "engine/settings.h"
+#include "scenes/history/history_scene.h"
 #include "scenes/play/play_scene.h"
 #include "tests/scenes/home/home_fixture.h"
+#include "tests/support/save_file.h"
 
 namespace home_testing {
 namespace {
 
 using testing_support::centreOf;
+using testing_support::inFile;
 
 constexpr int kListTop = 211;  // world height of the list window's top edge
 
@@ -349,19 +352,71 @@ TEST_F(PlayMenuTest, EscapedDateReturnsToTheScreenAsItWasLeft) {
   EXPECT_GT(home()->getCurrentMoney(), money);
 }
 
-TEST_F(PlayMenuTest, EngagedDateTakesTheMoneyAfterTheReturn) {
+TEST_F(PlayMenuTest, LostDateTakesTheMoneyAtThePressAndShowsItAfterTheDate) {
   setStored("current_money_key", 100);
+  setStored("lost_money_key", 7);
   openSpot(2, 1);
   moveToRoll([](int r) { return r < 5; });
   tapPlay();
+  // The file as a kill right after the press leaves it: the whole outcome.
+  EXPECT_EQ(inFile(savePath(), "current_money_key"), "0");
+  EXPECT_EQ(inFile(savePath(), "lost_money_key"), "107");
+  EXPECT_EQ(inFile(savePath(), "play_spot_stamina_key"), "0");
+  EXPECT_EQ(inFile(savePath(), "play_spot_result_key"), "false");
+  wait(0.3);
+  EXPECT_EQ(moneyLabel(), yen(100));  // the date tells it first
   waitOutTheDate();
-  EXPECT_GE(home()->getCurrentMoney(), 100u);  // taken only when the follow-up runs
   wait(0.7);
-  EXPECT_EQ(stored("current_money_key"), 0u);
-  EXPECT_EQ(moneyLabel(), yen(home()->getCurrentMoney()));
   EXPECT_LT(home()->getCurrentMoney(), 10u);
+  EXPECT_EQ(moneyLabel(), yen(home()->getCurrentMoney()));
+  EXPECT_EQ(stored("lost_money_key"), 107u);
   EXPECT_FALSE(homeState.openedPlayRecoverLabel->isVisible());
 }
+
+enum class Dodge { kHistoryTab, kQuit };
+
+void PrintTo(Dodge d, std::ostream* os) {
+  *os << (d == Dodge::kHistoryTab ? "HistoryTab" : "Quit");
+}
+
+class DodgeTest : public PlayMenuTest, public ::testing::WithParamInterface<Dodge> {};
+
+// Date!, back, back and away within 0.4 s, before the date has even shown.
+TEST_P(DodgeTest, LeavingRightAfterALostDateKeepsNoMoney) {
+  constexpr unsigned long long kMoney = 5'000'000;
+  setStored("current_money_key", kMoney);
+  setStored("total_money_key", 2 * kMoney);
+  ownAction(1, 10);  // 10 a second: the money ticks on while leaving
+  openSpot(2);
+  moveToRoll([](int r) { return r < 5; });
+  const double pressed = driver().now();
+  tapPlay();
+  driver().pressBack();
+  driver().stepFrames(1);
+  driver().pressBack();
+  driver().stepFrames(1);
+  if (GetParam() == Dodge::kHistoryTab) {
+    tapAt(centreOf(homeState.tabHistory->getChildren().front()));
+  } else {
+    driver().pressBack();
+    driver().stepFrames(1);
+    EXPECT_TRUE(engine::Director::getInstance().isEnded());
+  }
+  EXPECT_LT(driver().now() - pressed, 0.4);
+  wait(1.0);
+  EXPECT_FALSE(dateShowing());
+  EXPECT_EQ(stored("lost_money_key"), kMoney);
+  EXPECT_LT(stored("current_money_key"), 50u);  // income since the press only
+  EXPECT_EQ(inFile(savePath(), "current_money_key"), std::to_string(stored("current_money_key")));
+  if (GetParam() == Dodge::kHistoryTab) {
+    EXPECT_TRUE(showing<HistoryScene>());
+    EXPECT_TRUE(driver().hasText(yen(kMoney)));  // the lost total
+    openHome();
+    EXPECT_EQ(moneyLabel(), yen(stored("current_money_key")));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routes, DodgeTest, ::testing::Values(Dodge::kHistoryTab, Dodge::kQuit));
 
 TEST_F(PlayMenuTest, TwoDatesStartedWithinOneFramePlayOneAfterTheOther) {
   openSpot(1);

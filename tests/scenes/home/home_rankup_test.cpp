@@ -67,9 +67,33 @@ INSTANTIATE_TEST_SUITE_P(
 
 using RankupTest = RankupFixture;
 
+TEST_F(RankupTest, FeedbackReadsOnTheDialogClearOfItsRowsAndTitleNamesTheJob) {
+  openRankup(1, 3, 150);
+  const auto title = [this](int rank) {
+    return L("ACTION_NAME_1") + " · " + L(("RANK_" + std::to_string(rank)).c_str());
+  };
+  engine::Label* band = labelWithText(title(1));
+  ASSERT_NE(band, nullptr);
+  const engine::Rect box = worldBox(band);  // the pink band: dialog y 200 to 236
+  EXPECT_GE(box.getMinY(), 259 + 200);
+  EXPECT_LE(box.getMaxY(), 259 + 240);
+  EXPECT_NEAR(box.origin.x + box.size.width / 2, 160, 1);
+
+  const std::initializer_list<engine::Label*> rows = {
+      homeState.detailCurrentRankLabel.get(), homeState.detailCurrentRankBonusLabel.get(),
+      homeState.detailNextRankBonusLabel.get(), homeState.detailRankupUnlockedLevelLabel.get(),
+      homeState.detailRankupCostLabel.get()};
+  press(kRankupDo);
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_DO_RANKUP"), rows), 15);
+  EXPECT_NE(labelWithText(title(2)), nullptr);
+  EXPECT_EQ(labelWithText(title(1)), nullptr);
+  press(kRankupDo);
+  EXPECT_GE(expectFeedbackClearOf(L("BUTTON_CANT_RANKUP_BECAUSE_LESSLV"), rows), 15);
+}
+
 TEST_F(RankupTest, ExactLevelAndMoneyPassAndTheNextPressMeetsTheNextRank) {
   openRankup(1, 3, 150);
-  EXPECT_TRUE(hasLabel(L("RANK_1"), 300, 431));
+  EXPECT_TRUE(hasLabel(L("RANK_1"), 300, 259 + 182));
   EXPECT_FALSE(homeState.spriteDetail->isVisible());
   EXPECT_FALSE(homeState.detailImage->isVisible());
 
