@@ -1,6 +1,4 @@
 // The constant rule tables and the economy formulas.
-#include <stdlib.h>
-
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -209,11 +207,6 @@ int ValueManager::getMaximumActionID() {
 int ValueManager::getUpdateLevelPlaySpot(int id) { return PlaySpot::UPDATE_LEVEL[id - 1]; }
 
 int ValueManager::getEngagedPerPlaySpot(int id) { return PlaySpot::ENGAGED_PER[id - 1]; }
-
-int ValueManager::rollPlaySpot(std::int64_t now) {
-  srand48(static_cast<long>(now));
-  return static_cast<int>(lrand48() % 100);
-}
 
 int ValueManager::getAchievementUpdateLevel(int id) { return Achievement::UPDATE_LEVEL[id - 1]; }
 

@@ -83,6 +83,10 @@ class ValueManager {
   // The date's roll, 0-99, drawn from a generator seeded with now: two dates
   // started in one second draw the same. Engaged when below the spot's percent.
   static int rollPlaySpot(std::int64_t now);
+  // Starts a date at spot id with stamina above 0: spends a point, records the
+  // visit, rolls and stores the whole outcome (the money lost is counted in
+  // "lost_money_key"; the caller takes it from what it holds). True when engaged.
+  static bool startPlaySpotDate(int id, unsigned long long stamina, unsigned long long heldMoney);
   static int getAchievementUpdateLevel(int id);
   static int getClearedAchievementCount();
   static bool isWentAllPlaySpot();
