@@ -73,8 +73,8 @@ TEST(WeakRefTest, ReadsNoneOnceTheNodeIsFreedAndEveryCopyDoesToo) {
   for (const auto& row : rows) EXPECT_FALSE(row);
   for (const auto& entry : grown) EXPECT_FALSE(entry);
 
-  // Rebinding an emptied reference works like a fresh one.
-  NodeRef<Node> node = label == nullptr ? nullptr : parent;
+  // Bound after it was made, a reference follows its node the same way.
+  NodeRef<Node> node;
   node = parent;
   EXPECT_EQ(node.get(), parent);
   parent->release();
