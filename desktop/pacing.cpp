@@ -135,20 +135,22 @@ class Player {
   bool finishedChapters_ = false;
 };
 
-u64 Player::rateWithCount(int id, u64 count) const {
-  const u64 kept = ValueManager::getActionCount(id);
-  ValueManager::setActionCount(id, count);
+// The game's income with one action's count or rank changed for the asking.
+template <typename T>
+u64 rateWith(int id, T value, T (*get)(int), void (*set)(int, T)) {
+  const T kept = get(id);
+  set(id, value);
   const u64 rate = ValueManager::getMoneyRate();
-  ValueManager::setActionCount(id, kept);
+  set(id, kept);
   return rate;
 }
 
+u64 Player::rateWithCount(int id, u64 count) const {
+  return rateWith(id, count, &ValueManager::getActionCount, &ValueManager::setActionCount);
+}
+
 u64 Player::rateWithRank(int id, int rank) const {
-  const int kept = ValueManager::getActionRank(id);
-  ValueManager::setActionRank(id, rank);
-  const u64 rate = ValueManager::getMoneyRate();
-  ValueManager::setActionRank(id, kept);
-  return rate;
+  return rateWith(id, rank, &ValueManager::getActionRank, &ValueManager::setActionRank);
 }
 
 // Money a gain of levels brings through taps over the valuation horizon.

@@ -12,7 +12,9 @@
 namespace testing_support {
 
 // Every wait of a tour also looks at the labels on screen: a text that runs
-// past the edge of the canvas is cut, and fails the tour when it ends.
+// past the edge of the canvas is cut, and a character without a glyph in its
+// font is a box; either fails the tour when it ends, as does a font opened
+// from outside the asset pack.
 class LanguageTour : public GameFixture, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override;
@@ -30,6 +32,7 @@ class LanguageTour : public GameFixture, public testing::WithParamInterface<cons
 
  private:
   std::set<std::string> cutTexts_;
+  std::set<std::string> boxedTexts_;
 };
 
 // "zh-Hant-TW" -> "zhHantTW": test names allow no '-'.
