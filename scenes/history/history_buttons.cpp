@@ -136,6 +136,9 @@ void HistoryScene::openStory(int id) {
   runAction(
       engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([this] {
                                   storyPending_ = false;
+                                  // A kill during the chapter must not take the money shown before
+                                  // it.
+                                  saveMoneyCount();
                                   engine::Scene* story = StoryScene::createScene();
                                   openedStory_ = story;
                                   engine::Director::getInstance().pushScene(story, 1.0f);
