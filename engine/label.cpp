@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -303,6 +305,30 @@ void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, TTF_Font* font
   SDL_FreeSurface(rgba);
 }
 
+// No screen shows more text than this in one label; a longer text (a damaged
+// string table) is cut rather than laid out whole.
+constexpr std::size_t kMaxLabelBytes = 4096;
+
+// Sets out to text, cut at a character boundary when it is longer than a
+// label lays out. False when out holds that text already.
+bool takeText(const std::string& text, std::string& out) {
+  std::string_view shown(text);
+  if (shown.size() > kMaxLabelBytes) {
+    std::size_t end = kMaxLabelBytes;
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+    shown = shown.substr(0, end);
+  }
+  if (shown == out) return false;
+  // Said once per text: each screen built again makes its labels again.
+  static std::set<std::size_t> logged;
+  if (shown.size() < text.size() && logged.insert(std::hash<std::string>{}(text)).second) {
+    log("engine", "label text of %zu bytes cut to %zu, starting \"%.40s\"", text.size(),
+        shown.size(), text.c_str());
+  }
+  out.assign(shown);
+  return true;
+}
+
 }  // namespace
 
 struct Label::Raster {
@@ -367,7 +393,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
                                    const Size& dimensions, TextHAlignment hAlign,
                                    TextVAlignment vAlign) {
   auto* label = new Label();
-  label->text_ = text;
+  takeText(text, label->text_);
   label->font_ = font;
   label->fontSize_ = size;
   label->dimensions_ = dimensions;
@@ -379,9 +405,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 }
 
 void Label::setString(const std::string& text) {
-  if (text == text_) return;
-  text_ = text;
-  relayout();
+  if (takeText(text, text_)) relayout();
 }
 
 void Label::setSystemFontName(const std::string& font) {
@@ -579,6 +603,16 @@ void Label::relayout() {
   r.height = dimensions_.height > 0.f ? static_cast<int>(std::lround(dimensions_.height * scale))
                                       : (textHeight > 0 ? textHeight + 2 * outline : 0);
   if (text_.empty() && fixedWidth == 0) r.width = 0;
+  // What no renderer could hold is cut at the edge, like a text beyond a screen.
+  const int most = Texture::maxSide();
+  static std::set<std::size_t> logged;  // once per text: relayouts repeat
+  if ((r.width > most || r.height > most) &&
+      logged.insert(std::hash<std::string>{}(text_)).second) {
+    log("engine", "label text \"%.40s\" lays out at %d x %d pixels, cut to %d x %d", text_.c_str(),
+        r.width, r.height, std::min(r.width, most), std::min(r.height, most));
+  }
+  r.width = std::min(r.width, most);
+  r.height = std::min(r.height, most);
   const float w = fixedWidth > 0 ? dimensions_.width : static_cast<float>(r.width) / scale;
   const float h =
       dimensions_.height > 0.f ? dimensions_.height : static_cast<float>(r.height) / scale;
