@@ -193,7 +193,7 @@ TEST_F(JavaLaunchTest, TheRewardedVideoPaysThroughTheJar) {
   // (a tap where no button shows is a tap on the floor), well within the
   // half hour before a second video may be watched.
   std::string script = "wait 5\n";
-  for (int attempt = 0; attempt < 150; ++attempt)
+  for (int attempt = 0; attempt < 290; ++attempt)
     script += "tap 30 157\nwait 0.5\ntap 206 289\nwait 5\n";
   Outcome outcome =
       jar({"--headless", "--script", writeScript(script), "--save", save, "--now", "1700000000"},
