@@ -183,6 +183,7 @@ void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
 
   if (answered != kFlagEndpointCount) return;
   const bool notFirst = engine::Settings::getInstance().getBoolForKey("is_not_first_now_key");
+  if (!notFirst) ValueManager::takeBackgroundTimeMoneyPaid();  // no home screen to tell it
   engine::Scene* scene = notFirst ? HomeScene::createScene() : TitleScene::createScene();
   if (scene) engine::Director::getInstance().runWithScene(scene);
 }
@@ -204,6 +205,9 @@ void GameApplication::applicationWillEnterForeground() {
   // Also under a date or a chapter: its money tick and save would otherwise
   // write the money from before the time away back over the credit.
   if (HomeScene* home = HomeScene::liveScreen()) home->onApplicationWillEnterForeground();
+  // Told by the home screen alive, or by none: a later home screen must not
+  // tell an old return as new.
+  ValueManager::takeBackgroundTimeMoneyPaid();
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
 }

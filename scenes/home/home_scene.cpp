@@ -141,6 +141,7 @@ bool HomeScene::init() {
     homeState.tutorialId = 2;
     createTutorial();
   }
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
   return true;
 }
 
@@ -354,6 +355,7 @@ void HomeScene::onApplicationWillEnterForeground() {
     refreshCurrentMoneyLabel();  // covered: shown as it is when the cover pops
   }
   homeState.isReloadMoney = true;
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
 }
 
 void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
