@@ -11,8 +11,10 @@
 
 namespace testing_support {
 
-// Every wait of a tour also looks at the labels on screen: a text that runs
-// past the edge of the canvas is cut, and fails the tour when it ends.
+// Every wait of a tour also looks at the labels on screen, and the tour fails
+// when it ends for a text that runs past the edge of the canvas, for one that
+// a panel or dialog drawn above it hides in part, and for one that a bubble
+// or arrow hides at all. What lies under a dialog's dim layer is not looked at.
 class LanguageTour : public GameFixture, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override;
@@ -30,6 +32,7 @@ class LanguageTour : public GameFixture, public testing::WithParamInterface<cons
 
  private:
   std::set<std::string> cutTexts_;
+  std::set<std::string> coveredTexts_;
 };
 
 // "zh-Hant-TW" -> "zhHantTW": test names allow no '-'.
