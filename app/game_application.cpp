@@ -8,6 +8,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/label.h"
 #include "engine/log.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
@@ -145,6 +146,9 @@ bool GameApplication::applicationDidFinishLaunching() {
   files.addSearchPath("se");
   configureScreen(getTargetPlatform());
   files.setSearchPaths({"image/hd"});
+  // Names the pack does not hold (the title's bare font name) draw in the
+  // language's game font.
+  engine::Label::setDefaultFont(ValueManager::getSystemFont());
 
   save_notice::install();
   ValueManager::plusBackgroundTimeMoney();
@@ -155,6 +159,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
   settings.setIntegerForKey("tg_time_left_key", 0);
+  ValueManager::endTgUseAheadOfNow();
 
   for (const FlagEndpoint& entry : kFlagEndpoints) sendFlagRequest(entry);
   return true;

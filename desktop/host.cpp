@@ -15,10 +15,15 @@
 
 namespace desktop {
 
+std::string savePathOf(const Options& options) {
+  return options.savePath.empty() ? engine::defaultSavePath() : options.savePath;
+}
+
 bool Host::configure(bool windowed) {
+  const std::string save = savePathOf(options_);
+  // Two copies on one save would each write their own figures over the other's.
+  if (saveLock_.acquire(save, kSaveLockPatience) == SaveLock::State::IN_USE) return false;
   configured_ = true;
-  const std::string save =
-      options_.savePath.empty() ? engine::defaultSavePath() : options_.savePath;
   if (!engine::Settings::getInstance().open(save)) {
     std::fprintf(stderr, "zarnet: cannot open the save at %s; playing without saving\n",
                  save.c_str());
@@ -66,6 +71,7 @@ void Host::shutdown() {
   engine::SimpleAudio::getInstance().reset();
   engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());
   engine::Settings::getInstance().close();
+  saveLock_.release();
   jvm_.destroy();
 }
 

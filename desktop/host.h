@@ -5,6 +5,7 @@
 
 #include "desktop/jvm.h"
 #include "desktop/options.h"
+#include "desktop/save_lock.h"
 #include "engine/application.h"
 
 namespace desktop {
@@ -17,7 +18,8 @@ class Host {
   explicit Host(const Options& options) : options_(options) {}
   ~Host() { shutdown(); }
 
-  // Store, asset root, platform config and the remote flag endpoint.
+  // Store, asset root, platform config and the remote flag endpoint. False,
+  // with nothing set up, when another copy of the game holds the save.
   bool configure(bool windowed);
   // Frame size, content scale and design resolution (after any renderer exists).
   static void configureDirector();
@@ -28,10 +30,18 @@ class Host {
 
  private:
   Options options_;
+  SaveLock saveLock_;
   Jvm jvm_;
   std::unique_ptr<engine::Application> demo_;
   bool configured_ = false;
 };
+
+// The save the options name: --save, else the default one.
+std::string savePathOf(const Options& options);
+
+// How long a start waits for the save held by another copy (a save tool
+// writing, a copy still closing) before it gives up.
+inline constexpr double kSaveLockPatience = 2.0;
 
 // The engine's demo: shown while the game has no application object.
 std::unique_ptr<engine::Application> createDemoApplication();

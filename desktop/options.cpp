@@ -46,7 +46,7 @@ const char* usageText() {
          "  --platform NAME    android, iphone, ipad or desktop\n"
          "  --flag-url URL     remote flag endpoint\n"
          "  --review-url URL   store page the review prompt opens\n"
-         "  --now UNIX         start time of the headless wall clock (at most 4e9)\n"
+         "  --now UNIX         headless only: start time of the wall clock (at most 4e9)\n"
          "  --seed N           seed of the game's random draws (0 to 2^64-1), for repeatable runs\n"
          "  --no-jvm           do not start the Java platform layer\n";
 }
@@ -140,6 +140,11 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       }
       if (!o.headless && !o.script.empty()) {
         error = "--script runs only with --headless";
+        return false;
+      }
+      // A window runs on the real clock.
+      if (!o.headless && o.now) {
+        error = "--now runs only with --headless";
         return false;
       }
       break;

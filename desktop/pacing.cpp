@@ -135,20 +135,22 @@ class Player {
   bool finishedChapters_ = false;
 };
 
-u64 Player::rateWithCount(int id, u64 count) const {
-  const u64 kept = ValueManager::getActionCount(id);
-  ValueManager::setActionCount(id, count);
+// The game's income with one action's count or rank changed for the asking.
+template <typename T>
+u64 rateWith(int id, T value, T (*get)(int), void (*set)(int, T)) {
+  const T kept = get(id);
+  set(id, value);
   const u64 rate = ValueManager::getMoneyRate();
-  ValueManager::setActionCount(id, kept);
+  set(id, kept);
   return rate;
 }
 
+u64 Player::rateWithCount(int id, u64 count) const {
+  return rateWith(id, count, &ValueManager::getActionCount, &ValueManager::setActionCount);
+}
+
 u64 Player::rateWithRank(int id, int rank) const {
-  const int kept = ValueManager::getActionRank(id);
-  ValueManager::setActionRank(id, rank);
-  const u64 rate = ValueManager::getMoneyRate();
-  ValueManager::setActionRank(id, kept);
-  return rate;
+  return rateWith(id, rank, &ValueManager::getActionRank, &ValueManager::setActionRank);
 }
 
 // Money a gain of levels brings through taps over the valuation horizon.
@@ -345,36 +347,13 @@ int Player::bestSpot() {
 }
 
 void Player::date(int spot) {
-  const u64 stamina = ValueManager::getValueULongLong("play_spot_stamina_key");
-  ValueManager::setValueULongLong("play_spot_stamina_key", stamina - 1);
-  ValueManager::saveNowMoment("play_spot_time_key");
-  ValueManager::setValueBool(ValueManager::keyWithId("is_went_play_spot_key_", spot).c_str(), true);
+  const u64 held = money();
   ++result_.dates;
-  const int roll = ValueManager::rollPlaySpot(engine::WallClock::now());
-  if (roll < ValueManager::getEngagedPerPlaySpot(spot)) {
+  if (ValueManager::startPlaySpotDate(
+          spot, ValueManager::getValueULongLong("play_spot_stamina_key"), held)) {
     ++result_.engagedDates;
-    result_.lostMoney = ValueManager::plusSaturated(result_.lostMoney, money());
-    ValueManager::addValueULongLongSaturated("lost_money_key", money());
-    spend(money());
-    for (const OutcomeGoal& goal : kOutcomeGoals) {
-      if (goal.spot == spot && goal.engaged)
-        ValueManager::setValueBool(("engaged_play_spot_" + std::to_string(spot) + "_key").c_str(),
-                                   true);
-    }
-  } else {
-    const u64 level = ValueManager::getLevel();
-    if (level < ValueManager::kMaxLevel) {
-      const auto gain = static_cast<u64>(ValueManager::getUpdateLevelPlaySpot(spot));
-      const u64 raised =
-          gain >= ValueManager::kMaxLevel - level ? ValueManager::kMaxLevel : level + gain;
-      ValueManager::setValueULongLong("hero_level_key", raised);
-      ValueManager::setLevel(raised);
-    }
-    for (const OutcomeGoal& goal : kOutcomeGoals) {
-      if (goal.spot == spot && !goal.engaged)
-        ValueManager::setValueBool(("escaped_play_spot_" + std::to_string(spot) + "_key").c_str(),
-                                   true);
-    }
+    result_.lostMoney = ValueManager::plusSaturated(result_.lostMoney, held);
+    spend(held);
   }
   advance(kDateSeconds);
 }

@@ -4,16 +4,14 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "desktop/host.h"
+#include "desktop/save_lock.h"
 #include "engine/settings.h"
 #include "engine/settings_file.h"
 
 namespace desktop {
 
 namespace {
-
-std::string savePathOf(const Options& options) {
-  return options.savePath.empty() ? engine::defaultSavePath() : options.savePath;
-}
 
 // One field of a dump line: tabs, line ends, backslashes and other control
 // bytes are escaped so that every line is one row; \N is a NULL.
@@ -86,7 +84,7 @@ int runSaveSet(const Options& options) {
   const std::string& text = options.positional[2];
   const std::string path = savePathOf(options);
   auto& store = engine::Settings::getInstance();
-  auto open = [&] {
+  auto openStore = [&] {
     // A bad save is left as it is for the game to move aside.
     if (store.openWithoutRepair(path)) return true;
     std::fprintf(stderr, "zarnet: cannot open the save at %s\n", path.c_str());
@@ -96,6 +94,16 @@ int runSaveSet(const Options& options) {
     std::fprintf(stderr, "zarnet: save-set needs a non-empty KEY\n");
     return 2;
   }
+  // A running game would write its own figures over the change, or lose it.
+  SaveLock lock;
+  auto open = [&] {
+    if (lock.acquire(path, kSaveLockPatience) == SaveLock::State::IN_USE) {
+      std::fprintf(stderr, "zarnet: %s (%s); quit it before changing the save\n", kSaveInUseMessage,
+                   path.c_str());
+      return false;
+    }
+    return openStore();
+  };
   if (kind == "bool") {
     if (text != "true" && text != "false") {
       std::fprintf(stderr, "zarnet: a bool is true or false, not \"%s\"\n", text.c_str());

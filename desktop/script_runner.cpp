@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -207,7 +208,9 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
 
 int runHeadless(const Options& options) {
   std::ifstream file(options.script);
-  if (!file) {
+  // A folder opens as a stream that reads nothing; it is no script.
+  std::error_code ec;
+  if (!file || std::filesystem::is_directory(options.script, ec)) {
     std::fprintf(stderr, "zarnet: cannot read the script %s\n", options.script.c_str());
     return 2;
   }
@@ -221,7 +224,10 @@ int runHeadless(const Options& options) {
   }
 
   Host host(options);
-  host.configure(false);
+  if (!host.configure(false)) {
+    std::fprintf(stderr, "zarnet: %s (%s)\n", kSaveInUseMessage, savePathOf(options).c_str());
+    return 1;
+  }
   // Headless runs make no sound but keep the music state.
   engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());
   int code = 0;

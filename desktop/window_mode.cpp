@@ -10,14 +10,15 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
 
 namespace desktop {
 
 namespace {
 
-// Design units of content per wheel notch.
-constexpr float kWheelStep = 40.f;
+// How long a message shown before any game runs stays up unanswered.
+constexpr double kMessageSeconds = 5.0;
 
 // The largest size of the canvas' aspect that fits the usable screen area.
 void fitWindow(int& w, int& h) {
@@ -98,10 +99,7 @@ class WindowLoop {
       case SDL_MOUSEWHEEL: {
         int mx = 0, my = 0;
         SDL_GetMouseState(&mx, &my);
-        float dy = float(e.wheel.y);
-        if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
-        // Wheel towards the user reads further down the list: content moves up.
-        input.dispatchScroll(toDesign(mx, my), -dy * kWheelStep);
+        input.dispatchScroll(toDesign(mx, my), wheelNotches(e.wheel));
         break;
       }
       case SDL_KEYDOWN:
@@ -143,7 +141,70 @@ class WindowLoop {
   bool exposed_ = false;
 };
 
+// A message box in a window of its own, for a copy that cannot play. It
+// closes with OK, the back key or the window, and by itself after a few
+// seconds, so an unattended start still ends.
+void sayInWindow(const std::string& message) {
+  int w = 0, h = 0;
+  fitWindow(w, h);
+  SDL_Window* window = SDL_CreateWindow("Zarnet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                                        h, SDL_WINDOW_SHOWN);
+  if (!window) return;
+  auto& director = engine::Director::getInstance();
+  Host::configureDirector();
+  director.setRenderer(engine::Renderer::createForWindow(window));
+  engine::Scene* scene = engine::Scene::create();
+  director.runWithScene(scene);
+  director.startAnimation();
+  director.mainLoop(0);  // the scene runs from its first frame
+  showAlertOverlay(message, "Zarnet");
+  auto& input = director.getEventDispatcher();
+  const Uint64 freq = SDL_GetPerformanceFrequency();
+  const Uint64 start = SDL_GetPerformanceCounter();
+  Uint64 last = start;
+  bool quit = false;
+  auto toDesign = [&](int x, int y) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window, &ww, &wh);
+    return director.frameToDesign(
+        engine::Vec2(float(x) * kFrameWidth / float(ww), float(y) * kFrameHeight / float(wh)));
+  };
+  while (!quit && scene->getChildByName("alert_overlay") &&
+         double(SDL_GetPerformanceCounter() - start) / double(freq) < kMessageSeconds) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT ||
+          (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
+        quit = true;
+      } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
+        input.dispatchTouchBegan(0, toDesign(e.button.x, e.button.y));
+      } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
+        input.dispatchTouchEnded(0, toDesign(e.button.x, e.button.y));
+      } else if (e.type == SDL_KEYDOWN && !e.key.repeat &&
+                 (e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK ||
+                  e.key.keysym.sym == SDLK_BACKSPACE || e.key.keysym.sym == SDLK_RETURN)) {
+        input.dispatchKeyPressed(engine::KeyCode::BACK);
+        input.dispatchKeyReleased(engine::KeyCode::BACK);
+      }
+    }
+    const Uint64 now = SDL_GetPerformanceCounter();
+    director.mainLoop(std::min(double(now - last) / double(freq), 0.25));
+    last = now;
+    SDL_Delay(16);
+  }
+  engine::Director::reset();  // the renderer goes before its window
+  SDL_DestroyWindow(window);
+}
+
 }  // namespace
+
+float wheelNotches(const SDL_MouseWheelEvent& wheel) {
+  // Touchpads send fractions of a notch.
+  float dy = wheel.preciseY;
+  if (wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+  // Wheel towards the user reads further down the list: content moves up.
+  return -dy;
+}
 
 int runWindow(const Options& options) {
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -153,7 +214,12 @@ int runWindow(const Options& options) {
   int code = 0;
   {
     Host host(options);
-    host.configure(true);
+    if (!host.configure(true)) {
+      std::fprintf(stderr, "zarnet: %s (%s)\n", kSaveInUseMessage, savePathOf(options).c_str());
+      sayInWindow(kSaveInUseMessage);
+      SDL_Quit();
+      return 1;
+    }
     engine::SimpleAudio::getInstance().setDevice(engine::createDefaultAudioDevice());
     int w = 0, h = 0;
     fitWindow(w, h);

@@ -175,6 +175,7 @@ AudioDevice* SimpleAudio::getDevice() const { return &impl_->dev(); }
 void SimpleAudio::playBackgroundMusic(const char* file, bool loop) {
   std::string full = file ? FileUtils::getInstance().fullPathForFilename(file) : "";
   if (full.empty()) {
+    if (file && *file) FileUtils::getInstance().reportMissing(file, "music");
     if (impl_->playing) impl_->dev().stopMusic();
     impl_->playing = impl_->paused = false;
     impl_->current.clear();
@@ -222,7 +223,10 @@ float SimpleAudio::getBackgroundMusicVolume() const { return impl_->volume; }
 
 unsigned SimpleAudio::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
   std::string full = file ? FileUtils::getInstance().fullPathForFilename(file) : "";
-  if (full.empty()) return 0;
+  if (full.empty()) {
+    if (file && *file) FileUtils::getInstance().reportMissing(file, "sound");
+    return 0;
+  }
   impl_->dev().playEffect(full, loop, pitch, std::clamp(pan, -1.f, 1.f),
                           std::clamp(gain, 0.f, 1.f));
   return ++impl_->nextEffectId;

@@ -92,7 +92,8 @@ class EventListenerKeyboard : public EventListener {
   std::function<void(KeyCode, Event*)> onKeyReleased;
 };
 
-// Mouse wheel, for scroll views on the desktop. dy > 0 scrolls content up.
+// Mouse wheel, for scroll views on the desktop: dy in notches, > 0 scrolls
+// content up.
 class EventListenerMouse : public EventListener {
  public:
   static EventListenerMouse* create();

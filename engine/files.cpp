@@ -5,6 +5,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/log.h"
+
 namespace engine {
 
 namespace {
@@ -93,6 +95,13 @@ std::string FileUtils::search(const std::string& name) const {
   }
   const std::string candidate = join(root_, name);
   return isRegularFile(candidate) ? candidate : "";
+}
+
+void FileUtils::reportMissing(std::string_view name, const char* kind) const {
+  if (reported_.find(name) != reported_.end()) return;
+  reported_.emplace(name);
+  log("FILEIO", "missing %s %.*s (asset root %s)", kind, static_cast<int>(name.size()), name.data(),
+      root_.c_str());
 }
 
 bool FileUtils::isFileExist(const std::string& name) const { return !resolve(name).empty(); }

@@ -39,6 +39,10 @@ class FileUtils {
   // Changes whenever remembered lookups are forgotten, for caches built on them.
   std::uint64_t lookupGeneration() const { return generation_; }
 
+  // Logs "missing <kind> <name>" the first time only: a missing asset is
+  // asked for again on every screen that shows it.
+  void reportMissing(std::string_view name, const char* kind) const;
+
   // Names looked up and not found since the last clear (asset pack checks).
   const std::set<std::string>& getMissedFiles() const { return missed_; }
   void clearMissedFiles() { missed_.clear(); }
@@ -54,6 +58,7 @@ class FileUtils {
   std::string root_;
   std::vector<std::string> paths_;
   mutable std::set<std::string> missed_;
+  mutable std::set<std::string, std::less<>> reported_;
   mutable std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> lookups_;
   std::uint64_t generation_ = 0;
 };

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
+#include <set>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "engine/application.h"
@@ -22,19 +23,29 @@ namespace engine {
 
 namespace {
 
-// Used when the named font is not among the assets: Noto Sans CJK (Debian
-// package fonts-noto-cjk) covers Latin, Japanese, Korean and Chinese; DejaVu is
-// the last resort.
-constexpr const char* kDefaultFonts[] = {
+// Used only when neither the named font nor the default font is among the
+// assets (a pack without fonts): Noto Sans CJK (Debian package fonts-noto-cjk)
+// covers Latin, Japanese, Korean and Chinese; DejaVu is the last resort.
+constexpr const char* kSystemFonts[] = {
     "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc",
     "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
 };
 
+// Whether the file is a font collection: by its header, since a pack may ship
+// one under a ".ttf" name.
+bool isCollectionFile(const std::string& path) {
+  char magic[4] = {};
+  SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+  if (!file) return false;
+  const bool read = SDL_RWread(file, magic, 1, 4) == 4;
+  SDL_RWclose(file);
+  return read && std::memcmp(magic, "ttcf", 4) == 0;
+}
+
 // The face of a font collection that draws the device language's glyph forms:
 // Noto Sans CJK holds JP, KR, SC, TC and HK faces (in that order) of the same
 // characters, and Chinese readers expect their own shapes of shared ideographs.
-int collectionFace(const std::string& path) {
-  if (path.size() < 4 || path.compare(path.size() - 4, 4, ".ttc") != 0) return 0;
+int languageFace() {
   const Application* app = Application::getInstance();
   const LanguageType language =
       app ? app->getCurrentLanguage() : languageFromCode(getPlatformConfig().language);
@@ -51,8 +62,10 @@ int collectionFace(const std::string& path) {
   }
 }
 
-// Open fonts by (file, pixel size, outline pixels); SDL_ttf keeps the outline
-// as font state, so each outline width is a font of its own. Closed at exit.
+// One open font per (file, face, outline pixels), resized for each size:
+// opening a face parses the file, a resize only scales it. SDL_ttf keeps the
+// outline as font state, so each outline width is a font of its own. Closed
+// at exit.
 class FontCache {
  public:
   static FontCache& instance() {
@@ -60,24 +73,38 @@ class FontCache {
     return cache;
   }
 
+  // The font at the size asked for; it keeps that size until the next get()
+  // of the same file and outline.
   TTF_Font* get(const std::string& path, int pixels, int outline) {
     if (!ready_) return nullptr;
-    auto found = fonts_.find(FontKeyView{path, pixels, outline});
-    if (found != fonts_.end()) return found->second;
-    // The language is fixed for the run, like the string table, so the face
-    // need not be part of the key.
-    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, collectionFace(path));
-    if (!font) font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
-    if (!font) return nullptr;
-    if (outline > 0) TTF_SetFontOutline(font, outline);
-    fonts_.emplace(FontKey{path, pixels, outline}, font);
+    const int face = collection(path) ? languageFace() : 0;
+    for (Open& open : open_) {
+      if (open.face != face || open.outline != outline || open.path != path) continue;
+      if (!open.font) return nullptr;
+      if (open.pixels != pixels && TTF_SetFontSize(open.font, pixels) != 0) return nullptr;
+      open.pixels = pixels;
+      return open.font;
+    }
+    TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, face);
+    if (!font && face != 0) font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
+    if (font && outline > 0) TTF_SetFontOutline(font, outline);
+    open_.push_back({path, face, outline, pixels, font});  // a failure is remembered too
     return font;
   }
 
+  // The font at whatever size it has: for questions a size does not change.
+  TTF_Font* anySize(const std::string& path) {
+    const int face = collection(path) ? languageFace() : 0;
+    for (const Open& open : open_) {
+      if (open.face == face && open.outline == 0 && open.path == path) return open.font;
+    }
+    return get(path, 16, 0);
+  }
+
   // The font file for a name: the asset when it exists and opens, else the
-  // first default font that opens. Remembered per name until the asset
-  // lookups are forgotten: every relayout asks again. The first check opens
-  // the font at the size wanted, so that open is not wasted.
+  // default font's asset, else (a pack without fonts) the first system font
+  // that opens. Remembered per name until the asset lookups are forgotten:
+  // every relayout asks again.
   const std::string& resolve(const std::string& name, int pixels) {
     const std::uint64_t generation = FileUtils::getInstance().lookupGeneration();
     if (generation != generation_) {
@@ -89,72 +116,76 @@ class FontCache {
     return resolved_.emplace(name, search(name, pixels)).first->second;
   }
 
-  // Called before a layout or raster, never while a font is in use.
-  void trim() {
-    if (fonts_.size() >= kMaxFonts) closeAll();
+  void setDefaultFont(const std::string& name) {
+    defaultFont_ = name;
+    resolved_.clear();
+  }
+
+  std::vector<std::string> openFiles() const {
+    std::vector<std::string> files;
+    for (const Open& open : open_) {
+      if (open.font && std::find(files.begin(), files.end(), open.path) == files.end()) {
+        files.push_back(open.path);
+      }
+    }
+    return files;
   }
 
   FontCache(const FontCache&) = delete;
   FontCache& operator=(const FontCache&) = delete;
 
  private:
-  static constexpr std::size_t kMaxFonts = 48;
+  struct Open {
+    std::string path;
+    int face;
+    int outline;
+    int pixels;
+    TTF_Font* font;
+  };
 
   FontCache() {
     ready_ = TTF_WasInit() > 0 || TTF_Init() == 0;
     if (!ready_) log("engine", "TTF_Init failed: %s", TTF_GetError());
   }
   ~FontCache() {
-    closeAll();
+    for (Open& open : open_) {
+      if (open.font) TTF_CloseFont(open.font);
+    }
     if (ready_) TTF_Quit();
   }
 
-  std::string search(const std::string& name, int pixels) {
-    if (!name.empty()) {
-      const std::string& path = FileUtils::getInstance().resolvedPath(name);
-      if (!path.empty() && opens(path, pixels)) return path;
+  bool collection(const std::string& path) {
+    auto found = collections_.find(std::string_view(path));
+    if (found == collections_.end()) {
+      found = collections_.emplace(path, isCollectionFile(path)).first;
     }
-    for (const char* path : kDefaultFonts) {
-      if (opens(path, pixels)) return path;
+    return found->second;
+  }
+
+  std::string search(const std::string& name, int pixels) {
+    auto& files = FileUtils::getInstance();
+    for (const std::string* asset : {&name, static_cast<const std::string*>(&defaultFont_)}) {
+      if (asset->empty()) continue;
+      const std::string& path = files.resolvedPath(*asset);
+      if (!path.empty() && get(path, pixels, 0)) return path;
+    }
+    for (const char* path : kSystemFonts) {
+      if (!get(path, pixels, 0)) continue;
+      if (!warned_) {
+        log("engine", "no font \"%s\" in the asset pack: drawing with %s", name.c_str(), path);
+        warned_ = true;
+      }
+      return path;
     }
     return "";
   }
 
-  bool opens(const std::string& path, int pixels) {
-    auto found = opens_.find(path);
-    if (found != opens_.end()) return found->second;
-    const bool ok = get(path, pixels, 0) != nullptr;
-    opens_.emplace(path, ok);
-    return ok;
-  }
-
-  void closeAll() {
-    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    fonts_.clear();
-  }
-
-  struct FontKeyView {
-    std::string_view path;
-    int pixels;
-    int outline;
-  };
-  struct FontKey {
-    std::string path;
-    int pixels;
-    int outline;
-    operator FontKeyView() const { return {path, pixels, outline}; }
-  };
-  struct FontKeyLess {
-    using is_transparent = void;
-    bool operator()(const FontKeyView& a, const FontKeyView& b) const {
-      return std::tie(a.path, a.pixels, a.outline) < std::tie(b.path, b.pixels, b.outline);
-    }
-  };
-
   bool ready_ = false;
-  std::map<FontKey, TTF_Font*, FontKeyLess> fonts_;
-  std::map<std::string, bool> opens_;
+  bool warned_ = false;
+  std::vector<Open> open_;
+  std::map<std::string, bool, std::less<>> collections_;
   std::map<std::string, std::string, std::less<>> resolved_;  // font name -> file
+  std::string defaultFont_;
   std::uint64_t generation_ = 0;
 };
 
@@ -273,6 +304,30 @@ void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, TTF_Font* font
   SDL_FreeSurface(rgba);
 }
 
+// No screen shows more text than this in one label; a longer text (a damaged
+// string table) is cut rather than laid out whole.
+constexpr std::size_t kMaxLabelBytes = 4096;
+
+// Sets out to text, cut at a character boundary when it is longer than a
+// label lays out. False when out holds that text already.
+bool takeText(const std::string& text, std::string& out) {
+  std::string_view shown(text);
+  if (shown.size() > kMaxLabelBytes) {
+    std::size_t end = kMaxLabelBytes;
+    while (end > 0 && (static_cast<unsigned char>(shown[end]) & 0xC0) == 0x80) --end;
+    shown = shown.substr(0, end);
+  }
+  if (shown == out) return false;
+  // Said once per text: each screen built again makes its labels again.
+  static std::set<std::size_t> logged;
+  if (shown.size() < text.size() && logged.insert(std::hash<std::string>{}(text)).second) {
+    log("engine", "label text of %zu bytes cut to %zu, starting \"%.40s\"", text.size(),
+        shown.size(), text.c_str());
+  }
+  out.assign(shown);
+  return true;
+}
+
 }  // namespace
 
 struct Label::Raster {
@@ -302,11 +357,34 @@ Label::~Label() {
 
 std::uint64_t Label::rasterisations() { return rasterCounter; }
 
+void Label::setDefaultFont(const std::string& font) { FontCache::instance().setDefaultFont(font); }
+
+std::string Label::fontFileFor(const std::string& font) {
+  return FontCache::instance().resolve(font, 16);
+}
+
+std::vector<char32_t> Label::charactersMissingFrom(const std::string& font,
+                                                   const std::string& text) {
+  FontCache& fonts = FontCache::instance();
+  const std::string& path = fonts.resolve(font, 16);
+  TTF_Font* face = path.empty() ? nullptr : fonts.anySize(path);
+  std::vector<char32_t> missing;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp = 0;
+    i += decodeUtf8(text, i, cp);
+    if (cp < 0x20 || std::find(missing.begin(), missing.end(), cp) != missing.end()) continue;
+    if (!face || !TTF_GlyphIsProvided32(face, cp)) missing.push_back(cp);
+  }
+  return missing;
+}
+
+std::vector<std::string> Label::openFontFiles() { return FontCache::instance().openFiles(); }
+
 Label* Label::createWithSystemFont(const std::string& text, const std::string& font, float size,
                                    const Size& dimensions, TextHAlignment hAlign,
                                    TextVAlignment vAlign) {
   auto* label = new Label();
-  label->text_ = text;
+  takeText(text, label->text_);
   label->font_ = font;
   label->fontSize_ = size;
   label->dimensions_ = dimensions;
@@ -318,9 +396,7 @@ Label* Label::createWithSystemFont(const std::string& text, const std::string& f
 }
 
 void Label::setString(const std::string& text) {
-  if (text == text_) return;
-  text_ = text;
-  relayout();
+  if (takeText(text, text_)) relayout();
 }
 
 void Label::setSystemFontName(const std::string& font) {
@@ -355,7 +431,9 @@ void Label::disableOutline() {
 }
 
 void Label::setDimensions(float width, float height) {
-  dimensions_ = Size(std::max(0.f, width), std::max(0.f, height));
+  const Size dimensions(std::max(0.f, width), std::max(0.f, height));
+  if (dimensions == dimensions_) return;
+  dimensions_ = dimensions;
   relayout();
 }
 
@@ -386,7 +464,6 @@ void Label::relayout() {
   r.scale = Director::getInstance().getContentScaleFactor();
   const float scale = r.scale;
   FontCache& fonts = FontCache::instance();
-  fonts.trim();
   r.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
   r.fontPath = fonts.resolve(font_, r.pixelSize);
   r.outlinePixels =
@@ -494,6 +571,16 @@ void Label::relayout() {
   r.height = dimensions_.height > 0.f ? static_cast<int>(std::lround(dimensions_.height * scale))
                                       : (textHeight > 0 ? textHeight + 2 * outline : 0);
   if (text_.empty() && fixedWidth == 0) r.width = 0;
+  // What no renderer could hold is cut at the edge, like a text beyond a screen.
+  const int most = Texture::maxSide();
+  static std::set<std::size_t> logged;  // once per text: relayouts repeat
+  if ((r.width > most || r.height > most) &&
+      logged.insert(std::hash<std::string>{}(text_)).second) {
+    log("engine", "label text \"%.40s\" lays out at %d x %d pixels, cut to %d x %d", text_.c_str(),
+        r.width, r.height, std::min(r.width, most), std::min(r.height, most));
+  }
+  r.width = std::min(r.width, most);
+  r.height = std::min(r.height, most);
   const float w = fixedWidth > 0 ? dimensions_.width : static_cast<float>(r.width) / scale;
   const float h =
       dimensions_.height > 0.f ? dimensions_.height : static_cast<float>(r.height) / scale;
@@ -511,7 +598,6 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
     ++r.revision;  // the upload is replaced in place
     ++rasterCounter;
     FontCache& fonts = FontCache::instance();
-    fonts.trim();
     TTF_Font* font = fonts.get(r.fontPath, r.pixelSize, 0);
     TTF_Font* outlineFont =
         r.outlinePixels > 0 ? fonts.get(r.fontPath, r.pixelSize, r.outlinePixels) : nullptr;

@@ -1,12 +1,14 @@
 // Text labels drawn with a TrueType system font. The font file is looked up
-// through the search paths; when absent, the default font is used (see
-// label.cpp). Text is rasterised at the content scale once per change of
-// text or style, never per frame.
+// through the search paths; when absent, the default font of the asset pack is
+// used, and only a pack without fonts falls back to a system font (see
+// label.cpp). Text is rasterised at the content scale once per change of text
+// or style, never per frame.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/node.h"
 
@@ -52,6 +54,17 @@ class Label : public Node {
   // Rasterisations of label text since start (each change costs one, at the
   // next draw); benchmarks and tests check that frames alone cost none.
   static std::uint64_t rasterisations();
+
+  // The asset font drawn for a font name the pack does not hold (a bare system
+  // font name, a file left out of the pack).
+  static void setDefaultFont(const std::string& font);
+  // The file a label of this font draws with ("" when no font opens), and the
+  // characters of text that font has no glyph for (drawn as boxes).
+  static std::string fontFileFor(const std::string& font);
+  static std::vector<char32_t> charactersMissingFrom(const std::string& font,
+                                                     const std::string& text);
+  // Every font file opened since start.
+  static std::vector<std::string> openFontFiles();
 
   // Glyph layout and raster, owned by the label (see label.cpp).
   struct Raster;

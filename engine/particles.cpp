@@ -124,7 +124,10 @@ ParticleSystem::~ParticleSystem() = default;
 
 ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
   const std::string path = FileUtils::getInstance().fullPathForFilename(plistFile);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    FileUtils::getInstance().reportMissing(plistFile, "particle file");
+    return nullptr;
+  }
   std::map<std::string, float> v;
   if (!parsePlist(FileUtils::getInstance().getStringFromFile(path), v)) return nullptr;
   auto get = [&v](const char* key, float fallback) {

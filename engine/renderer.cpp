@@ -453,6 +453,11 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
     log("engine", "window renderer failed: %s", SDL_GetError());
     return nullptr;
   }
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(impl->sdl, &info) == 0) {
+    if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);
+    if (info.max_texture_height > 0) Texture::limitSide(info.max_texture_height);
+  }
   impl->updateOutputSize();
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }

@@ -10,7 +10,7 @@ namespace engine {
 
 namespace {
 constexpr double kAnimationSeconds = 0.15;
-constexpr float kWheelStep = 24.f;              // design units per wheel notch
+constexpr float kWheelStep = 80.f;              // per wheel notch: about one list row
 constexpr float kDecelerationPerFrame = 0.92f;  // at 60 frames per second
 constexpr float kMinSpeed = 10.f;               // design units per second
 constexpr double kFlingWindow = 0.1;  // a release this long after the last move does not fling

@@ -3,9 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <set>
 
 #include "engine/director.h"
 #include "engine/files.h"
@@ -62,27 +64,77 @@ SDL_Surface* decodeRgba(const std::string& path) {
   return rgba;
 }
 
-// Width and height from a PNG file's header, without decoding it.
-bool pngSize(const std::string& path, int& width, int& height) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  unsigned char head[24];
-  const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
-  std::fclose(file);
-  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  if (!read || std::memcmp(head, kSignature, 8) != 0 || std::memcmp(head + 12, "IHDR", 4) != 0) {
-    return false;
+enum class PictureFormat { UNKNOWN, PNG, JPEG };
+
+std::uint32_t be16(const unsigned char* at) { return (std::uint32_t{at[0]} << 8) | at[1]; }
+std::uint32_t be32(const unsigned char* at) { return (be16(at) << 16) | be16(at + 2); }
+
+// The frame size of a JPEG stream: the first start-of-frame marker, reached
+// segment by segment from the file start.
+bool jpegSize(std::FILE* file, std::uint32_t& width, std::uint32_t& height) {
+  // Far more segments than any camera writes before its frame header.
+  for (int segment = 0; segment < 4096; ++segment) {
+    int c = std::fgetc(file);
+    if (c != 0xFF) return false;
+    while (c == 0xFF) c = std::fgetc(file);  // fill bytes
+    if (c == EOF) return false;
+    const int marker = c;
+    if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;  // no length
+    if (marker == 0xD9 || marker == 0xDA) return false;  // image end, scan start: no frame
+    unsigned char length[2];
+    if (std::fread(length, 1, 2, file) != 2 || be16(length) < 2) return false;
+    const bool frame =
+        marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+    if (frame) {
+      unsigned char head[5];  // precision, height, width
+      if (be16(length) < 7 || std::fread(head, 1, 5, file) != 5) return false;
+      height = be16(head + 1);
+      width = be16(head + 3);
+      return true;
+    }
+    if (std::fseek(file, long(be16(length)) - 2, SEEK_CUR) != 0) return false;
   }
-  auto be32 = [&](int at) {
-    return (std::uint32_t{head[at]} << 24) | (std::uint32_t{head[at + 1]} << 16) |
-           (std::uint32_t{head[at + 2]} << 8) | head[at + 3];
-  };
-  const std::uint32_t w = be32(16);
-  const std::uint32_t h = be32(20);
-  if (w == 0 || h == 0 || w > 16384 || h > 16384) return false;
-  width = static_cast<int>(w);
-  height = static_cast<int>(h);
-  return true;
+  return false;
+}
+
+// Width and height from a PNG or JPEG file's header, without decoding it.
+PictureFormat pictureSize(const std::string& path, std::uint32_t& width, std::uint32_t& height) {
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return PictureFormat::UNKNOWN;
+  unsigned char head[24];
+  const std::size_t got = std::fread(head, 1, sizeof head, file);
+  PictureFormat format = PictureFormat::UNKNOWN;
+  static constexpr unsigned char kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (got == sizeof head && std::memcmp(head, kSignature, 8) == 0 &&
+      std::memcmp(head + 12, "IHDR", 4) == 0) {
+    format = PictureFormat::PNG;
+    width = be32(head + 16);
+    height = be32(head + 20);
+  } else if (got >= 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+    // A JPEG without a readable frame size is taken as having none.
+    format = PictureFormat::JPEG;
+    width = height = 0;
+    if (std::fseek(file, 2, SEEK_SET) != 0 || !jpegSize(file, width, height)) width = height = 0;
+  }
+  std::fclose(file);
+  return format;
+}
+
+int pictureSideLimit = Texture::kMaxSide;
+
+// A refused picture is asked for again by every screen that shows it.
+void refuse(const std::string& path, PictureFormat format, std::uint32_t width,
+            std::uint32_t height) {
+  static std::set<std::string> logged;
+  if (!logged.insert(path).second) return;
+  if (format == PictureFormat::UNKNOWN) {
+    log("FILEIO", "picture %s is not a PNG or JPEG file; not shown", path.c_str());
+  } else if (width == 0 || height == 0) {
+    log("FILEIO", "picture %s has no size in its header; not shown", path.c_str());
+  } else {
+    log("FILEIO", "picture %s is %u x %u pixels, more than the renderer holds (%d x %d); not shown",
+        path.c_str(), width, height, pictureSideLimit, pictureSideLimit);
+  }
 }
 
 }  // namespace
@@ -105,19 +157,37 @@ bool Texture::ensurePixels() const {
 
 Texture* Texture::load(const std::string& fullPath) {
   if (fullPath.empty()) return nullptr;
-  int width = 0;
-  int height = 0;
-  if (pngSize(fullPath, width, height)) {
+  // Sized from the header first: a damaged pack can claim a picture of
+  // gigabytes, which no renderer could draw anyway. Only formats whose size
+  // can be read so are decoded at all.
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  const PictureFormat format = pictureSize(fullPath, width, height);
+  const auto limit = static_cast<std::uint32_t>(pictureSideLimit);
+  if (format == PictureFormat::UNKNOWN || width == 0 || height == 0 || width > limit ||
+      height > limit) {
+    refuse(fullPath, format, width, height);
+    return nullptr;
+  }
+  if (format == PictureFormat::PNG) {
     auto* texture = new Texture();
-    texture->width_ = width;
-    texture->height_ = height;
+    texture->width_ = static_cast<int>(width);
+    texture->height_ = static_cast<int>(height);
     texture->path_ = fullPath;
     texture->pending_ = true;
     texture->backend_->key = nextTextureKey();
     return texture;
   }
   SDL_Surface* rgba = decodeRgba(fullPath);
-  if (!rgba) return nullptr;
+  if (!rgba) {
+    log("engine", "cannot decode %s", fullPath.c_str());
+    return nullptr;
+  }
+  if (rgba->w != static_cast<int>(width) || rgba->h != static_cast<int>(height)) {
+    log("engine", "cannot decode %s: its frame is not the size its header says", fullPath.c_str());
+    SDL_FreeSurface(rgba);
+    return nullptr;
+  }
   auto* texture = new Texture();
   texture->width_ = rgba->w;
   texture->height_ = rgba->h;
@@ -125,6 +195,12 @@ Texture* Texture::load(const std::string& fullPath) {
   texture->backend_->surface = rgba;
   texture->backend_->key = nextTextureKey();
   return texture;
+}
+
+int Texture::maxSide() { return pictureSideLimit; }
+
+void Texture::limitSide(int pixels) {
+  if (pixels > 0) pictureSideLimit = std::min(pictureSideLimit, pixels);
 }
 
 std::uint64_t nextTextureKey() {
@@ -144,7 +220,10 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture* TextureCache::addImage(std::string_view name) {
   const std::string& path = FileUtils::getInstance().resolvedPath(name);
-  if (path.empty()) return nullptr;
+  if (path.empty()) {
+    FileUtils::getInstance().reportMissing(name, "picture");
+    return nullptr;
+  }
   auto found = impl_->byPath.find(path);
   if (found != impl_->byPath.end()) return found->second;
   Texture* texture = Texture::load(path);

@@ -24,6 +24,13 @@ class Texture : public Ref {
   bool ensurePixels() const;
   // Picture files decoded since start (benchmarks and tests).
   static std::uint64_t decodes();
+  // The largest picture or label raster side, in pixels, that every renderer
+  // in use can hold: phone GPUs commonly take 4096, and the software renderer
+  // keeps copies of each picture in memory. Larger pictures are not loaded.
+  static constexpr int kMaxSide = 4096;
+  static int maxSide();
+  // A renderer that holds less lowers the limit for the rest of the run.
+  static void limitSide(int pixels);
 
   static Texture* createFromFile(const std::string& fullPath);  // nullptr on failure
   // Wraps RGBA32 pixels (copied); for generated pictures such as particle dots.

@@ -16,10 +16,8 @@ namespace {
 
 constexpr std::int64_t kStaminaPeriod = 1200;
 constexpr std::int64_t kMaxOfflineSeconds = 3600;
-constexpr std::int64_t kTgBoostSeconds = 20;
 constexpr std::int64_t kMovieLockSeconds = 1800;
 constexpr std::int64_t kShareLockSeconds = 10800;
-constexpr unsigned long long kMaxStamina = 3;
 
 engine::Settings& store() { return engine::Settings::getInstance(); }
 
@@ -111,7 +109,7 @@ void ValueManager::plusBackgroundTimeMoney() {
 }
 
 void ValueManager::recoveryStaminaFromBackground() {
-  unsigned long long stamina = getValueULongLong("play_spot_stamina_key");
+  unsigned long long stamina = getStamina();
   if (stamina >= kMaxStamina) return;
   std::int64_t const since = secondsSinceMoment("play_spot_time_key");
   std::int64_t const periods = since / kStaminaPeriod;
@@ -125,7 +123,7 @@ void ValueManager::recoveryStaminaFromBackground() {
 }
 
 void ValueManager::recoveryStamina() {
-  unsigned long long const stamina = getValueULongLong("play_spot_stamina_key");
+  unsigned long long const stamina = getStamina();
   if (stamina >= kMaxStamina) return;
   std::int64_t const since = secondsSinceMoment("play_spot_time_key");
   if (since > kStaminaPeriod) {
@@ -151,7 +149,7 @@ int ValueManager::getNotificationDelay(int kind) {
     return static_cast<int>(wait);
   }
   if (kind == 2) {
-    switch (getValueULongLong("play_spot_stamina_key")) {
+    switch (getStamina()) {
       case 0:
         return 3600;
       case 1:
@@ -172,18 +170,23 @@ void ValueManager::setNotification(int kind) {
   LocalNotification::show(LocalizedString(key, ""), delay, kind);
 }
 
+void ValueManager::endTgUseAheadOfNow() {
+  int const stored = readInt("use_tg_time_key");
+  if (stored == 0) return;
+  auto const ahead = static_cast<std::int32_t>(
+      static_cast<std::uint32_t>(stored) - static_cast<std::uint32_t>(engine::WallClock::now()));
+  if (ahead > 0) store().setIntegerForKey("use_tg_time_key", 0);
+}
+
 bool ValueManager::isTgTime() {
   return readInt("use_tg_time_key") != 0 &&
          secondsSinceMoment("use_tg_time_key") <= kTgBoostSeconds;
 }
 
 void ValueManager::setPlusTgCount(int n) {
-  auto const count = static_cast<std::int32_t>(static_cast<std::uint32_t>(getTgCount()));
-  // A signed 32-bit sum that wraps instead of overflowing.
-  auto const sum =
-      static_cast<std::int32_t>(static_cast<std::uint32_t>(count) + static_cast<std::uint32_t>(n));
-  setValueULongLong("ts_count_key",
-                    static_cast<unsigned long long>(static_cast<std::int64_t>(sum)));
+  auto const count = static_cast<long long>(getTgCount()) + n;
+  setValueULongLong("ts_count_key", static_cast<unsigned long long>(std::clamp(
+                                        count, 0LL, static_cast<long long>(kMaxItemCount))));
 }
 
 void ValueManager::saveGetTgTime() { saveNowMoment("get_tg_time_key"); }

@@ -1,6 +1,4 @@
 // The constant rule tables and the economy formulas.
-#include <stdlib.h>
-
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -136,8 +134,14 @@ unsigned long long ValueManager::getActionDefaultMoney(int id) {
 }
 
 unsigned long long ValueManager::getActionGetMoney(int id) {
-  return getActionDefaultMoney(id) * getActionCount(id) *
-         static_cast<unsigned long long>(getActionPowerRate(id, 0));
+  // Stops at 2^64 - 1: a wrapped product would show a small income.
+  unsigned long long money = 0;
+  if (__builtin_mul_overflow(getActionDefaultMoney(id), getActionCount(id), &money) ||
+      __builtin_mul_overflow(money, static_cast<unsigned long long>(getActionPowerRate(id, 0)),
+                             &money)) {
+    return kMaxU64;
+  }
+  return money;
 }
 
 int ValueManager::getActionPowerRate(int id, int next) {
@@ -154,38 +158,42 @@ int ValueManager::getActionPowerRate(int id, int next) {
   }
 }
 
+namespace {
+
+// The rank-up tables hold ranks 1 to 3; any other rank has no rank-up.
+bool hasRankup(int rank) { return rank >= 1 && rank < ValueManager::kMaxRank; }
+
+}  // namespace
+
 int ValueManager::getActionRnakupUnlockedLevel(int id) {
   int const rank = getActionRank(id);
-  if (rank == 4) return 0;
+  if (!hasRankup(rank)) return 0;
   return ActionPowerupItem::UNLOKED_LEVEL[(id - 1) * 3 + (rank - 1)];
 }
 
 unsigned long long ValueManager::getActionRnakupCost(int id) {
   int const rank = getActionRank(id);
-  if (rank == 4) return 0;
+  if (!hasRankup(rank)) return 0;
   return ActionPowerupItem::COST[(id - 1) * 3 + (rank - 1)];
 }
 
 unsigned long long ValueManager::getMoneyRate() {
   unsigned long long sum = 0;
-  for (int id = 1; id <= kActionCount; ++id) sum += getActionGetMoney(id);
+  for (int id = 1; id <= kActionCount; ++id) sum = plusSaturated(sum, getActionGetMoney(id));
   return doubleToULongLong(static_cast<double>(sum) * getOfRate());
 }
 
-double ValueManager::getOfRate() {
-  auto const used = static_cast<std::int32_t>(static_cast<std::uint32_t>(getOfUsedCount()));
-  return 1.0 + 0.2 * used;
-}
+double ValueManager::getOfRate() { return 1.0 + 0.2 * static_cast<double>(getOfUsedCount()); }
 
 unsigned long long ValueManager::getOneTapMoney() {
   auto& store = engine::Settings::getInstance();
   unsigned long long factor = 1;
   if (store.getIntegerForKey("use_tg_time_key", 0) != 0) {
     std::int64_t const d = secondsSinceMoment("use_tg_time_key");
-    if (d > 20) {
+    if (d > kTgBoostSeconds) {
       store.setIntegerForKey("tg_time_left_key", 0);
     } else {
-      store.setIntegerForKey("tg_time_left_key", static_cast<int>(20 - d));
+      store.setIntegerForKey("tg_time_left_key", static_cast<int>(kTgBoostSeconds - d));
       factor = 3;
     }
   }
@@ -209,11 +217,6 @@ int ValueManager::getMaximumActionID() {
 int ValueManager::getUpdateLevelPlaySpot(int id) { return PlaySpot::UPDATE_LEVEL[id - 1]; }
 
 int ValueManager::getEngagedPerPlaySpot(int id) { return PlaySpot::ENGAGED_PER[id - 1]; }
-
-int ValueManager::rollPlaySpot(std::int64_t now) {
-  srand48(static_cast<long>(now));
-  return static_cast<int>(lrand48() % 100);
-}
 
 int ValueManager::getAchievementUpdateLevel(int id) { return Achievement::UPDATE_LEVEL[id - 1]; }
 

@@ -17,6 +17,13 @@ class ValueManager {
   static constexpr int kPlaySpotCount = 15;
   static constexpr int kAchievementCount = 50;
   static constexpr unsigned long long kMaxLevel = 999999ULL;
+  // What any save may hold, whoever wrote it: values outside these read as
+  // the nearer bound where the game loads them.
+  static constexpr unsigned long long kMaxItemCount = 2147483647ULL;  // copies, Tg, Of
+  static constexpr int kMaxRank = 4;
+  static constexpr unsigned long long kMaxStamina = 3;
+  static constexpr unsigned long long kMaxOfUsed = 50;
+  static constexpr int kTgBoostSeconds = 20;
 
   // ---- Rule tables and mirror (index = id - 1) ----
   struct ActionStatus {
@@ -50,6 +57,9 @@ class ValueManager {
   static void setValueULongLong(char const* key, unsigned long long value);
   // Adds to a u64 key, stopping at 2^64 - 1; returns the stored value.
   static unsigned long long addValueULongLongSaturated(char const* key, unsigned long long add);
+  // A u64 key read as the signed number the game may have stored in it (a
+  // negative sum is kept sign-extended), brought into low..high.
+  static unsigned long long getValueInRange(char const* key, long long low, long long high);
 
   // ---- Mirror ----
   static unsigned long long getActionCount(int id);
@@ -59,12 +69,16 @@ class ValueManager {
   static void setActionRank(int id, int rank);
   static unsigned long long getLevel();
   static void setLevel(unsigned long long level);
-  // Loads counts, ranks (0 repaired to 1) and level (0 repaired to 1) from the store.
+  // Loads counts (0 to kMaxItemCount), ranks (1 to 4) and level (1 to kMaxLevel)
+  // from the store; a rank or level outside its range is repaired in the store too.
   static void loadStatus();
 
+  // Tg and Of held, 0 to kMaxItemCount; Of used, 0 to kMaxOfUsed.
   static unsigned long long getTgCount();
   static unsigned long long getOfCount();
   static unsigned long long getOfUsedCount();
+  // "play_spot_stamina_key", 0 to kMaxStamina.
+  static unsigned long long getStamina();
 
   // ---- Economy ----
   static unsigned long long getActionCost(int id);
@@ -83,6 +97,10 @@ class ValueManager {
   // The date's roll, 0-99, drawn from a generator seeded with now: two dates
   // started in one second draw the same. Engaged when below the spot's percent.
   static int rollPlaySpot(std::int64_t now);
+  // Starts a date at spot id with stamina above 0: spends a point, records the
+  // visit, rolls and stores the whole outcome (the money lost is counted in
+  // "lost_money_key"; the caller takes it from what it holds). True when engaged.
+  static bool startPlaySpotDate(int id, unsigned long long stamina, unsigned long long heldMoney);
   static int getAchievementUpdateLevel(int id);
   static int getClearedAchievementCount();
   static bool isWentAllPlaySpot();
@@ -113,6 +131,11 @@ class ValueManager {
   static void recoveryStamina();
   static void recoveryStaminaFromBackground();
   static void setNotification(int kind);
+  // A boost runs within one run of the game; a saved use later than the clock
+  // at launch (an edited or damaged save, a clock set back since) would be a
+  // free boost, so the launch clears it. Later than now while running, a use
+  // still counts as now.
+  static void endTgUseAheadOfNow();
   // Delay in seconds setNotification(kind) schedules with, or -1 for none.
   static int getNotificationDelay(int kind);
   static bool isTgTime();

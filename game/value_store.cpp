@@ -1,4 +1,5 @@
 // Store accessors and the in-memory mirror of counts, ranks and hero level.
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -32,6 +33,11 @@ unsigned long long ValueManager::addValueULongLongSaturated(char const* key,
   return value;
 }
 
+unsigned long long ValueManager::getValueInRange(char const* key, long long low, long long high) {
+  auto const value = static_cast<long long>(getValueULongLong(key));
+  return static_cast<unsigned long long>(std::clamp(value, low, high));
+}
+
 unsigned long long ValueManager::getActionCount(int id) { return ActionStatus::COUNT[id - 1]; }
 
 void ValueManager::setActionCount(int id, unsigned long long count) {
@@ -49,31 +55,41 @@ unsigned long long ValueManager::getLevel() { return HeroStatus::LEVEL[0]; }
 void ValueManager::setLevel(unsigned long long level) { HeroStatus::LEVEL[0] = level; }
 
 void ValueManager::loadStatus() {
+  constexpr auto kMaxCount = static_cast<long long>(kMaxItemCount);
   for (int id = 1; id <= kActionCount; ++id) {
-    setActionCount(id, getValueULongLong(keyWithId("action_count_key_", id).c_str()));
+    setActionCount(id, getValueInRange(keyWithId("action_count_key_", id).c_str(), 0, kMaxCount));
   }
+  // The loader writes ranks and the level back anyway (0 becomes 1), so a value
+  // out of range is repaired in the store too; every table lookup relies on it.
   for (int id = 1; id <= kActionCount; ++id) {
     std::string const key = keyWithId("action_rank_key_", id);
-    auto rank = static_cast<int>(static_cast<std::uint32_t>(getValueULongLong(key.c_str())));
-    if (rank == 0) {
-      setValueULongLong(key.c_str(), 1);
-      rank = 1;
-    }
+    auto const stored =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(getValueULongLong(key.c_str())));
+    int const rank = std::clamp(stored, 1, kMaxRank);
+    if (rank != stored) setValueULongLong(key.c_str(), static_cast<unsigned long long>(rank));
     setActionRank(id, rank);
   }
-  unsigned long long level = getValueULongLong("hero_level_key");
-  if (level == 0) {
-    setValueULongLong("hero_level_key", 1);
-    level = 1;
-  }
+  constexpr auto kTopLevel = static_cast<long long>(kMaxLevel);
+  unsigned long long const level = getValueInRange("hero_level_key", 1, kTopLevel);
+  if (level != getValueULongLong("hero_level_key")) setValueULongLong("hero_level_key", level);
   setLevel(level);
 }
 
-unsigned long long ValueManager::getTgCount() { return getValueULongLong("ts_count_key"); }
+unsigned long long ValueManager::getTgCount() {
+  return getValueInRange("ts_count_key", 0, static_cast<long long>(kMaxItemCount));
+}
 
-unsigned long long ValueManager::getOfCount() { return getValueULongLong("of_count_key"); }
+unsigned long long ValueManager::getOfCount() {
+  return getValueInRange("of_count_key", 0, static_cast<long long>(kMaxItemCount));
+}
 
-unsigned long long ValueManager::getOfUsedCount() { return getValueULongLong("of_used_count_key"); }
+unsigned long long ValueManager::getOfUsedCount() {
+  return getValueInRange("of_used_count_key", 0, static_cast<long long>(kMaxOfUsed));
+}
+
+unsigned long long ValueManager::getStamina() {
+  return getValueInRange("play_spot_stamina_key", 0, static_cast<long long>(kMaxStamina));
+}
 
 unsigned long long ValueManager::plusSaturated(unsigned long long a, unsigned long long b) {
   unsigned long long sum = 0;

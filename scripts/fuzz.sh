@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds="${1:-120}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(string_table u64_string script_parser settings_store)
+[ ${#targets[@]} -gt 0 ] || targets=(string_table u64_string script_parser settings_store picture_header)
 
 # clang and its fuzzer runtime are needed by this script only.
 bash scripts/install-deps.sh clang-14 libclang-rt-14-dev

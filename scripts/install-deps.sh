@@ -9,7 +9,7 @@ pkgs=(
   libgtest-dev libgmock-dev libbenchmark-dev
   openjdk-17-jdk-headless
   fonts-noto-cjk fonts-dejavu-core
-  lame python3
+  lame python3 libharfbuzz-bin
   xvfb xauth
   "$@"
 )

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/files.h"
+#include "engine/log.h"
 #include "text/language.h"
 
 namespace {
@@ -50,9 +51,11 @@ bool isEmptyValueEntry(std::string const& entry) {
 // lookup tries again (and appends the folder again).
 void load() {
   auto& files = engine::FileUtils::getInstance();
-  files.addSearchPath(text::languageFolder(text::currentLanguage()));
+  std::string const folder = text::languageFolder(text::currentLanguage());
+  files.addSearchPath(folder);
   std::string const content = files.getStringFromFile("Localizable.strings");
   if (content.empty()) {
+    files.reportMissing(folder + "/Localizable.strings", "or empty string table");
     files.purgeCachedEntries();  // the file may still come
     return;
   }
@@ -76,6 +79,7 @@ char const* LocalizedString(char const* key, char const* fallback) {
   if (found != entries.end()) return found->second.c_str();
   if (missingViews().find(std::string_view(key)) == missingViews().end()) {
     missingViews().insert(*missing().emplace(key).first);
+    engine::log("TEXT", "missing string key %s; showing its fallback", key);
   }
   return fallback;
 }

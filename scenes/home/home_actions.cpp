@@ -243,7 +243,10 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
   const unsigned long long price = ValueManager::getActionCost(id);
-  if (getCurrentMoney() < price) {
+  // A count at the top of its range takes no more copies: one more would leave
+  // the range every load brings counts into.
+  if (getCurrentMoney() < price ||
+      ValueManager::getActionCount(id) >= ValueManager::kMaxItemCount) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
     showRisingMessage(this, L("BUTTON_CANT_ACTION"), kMessageX, kMessageY, false);
     return;
@@ -252,7 +255,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
   AudioManager::playSE(homeState.isPlayMusic, "se/itemclick.mp3");
   minusCurrentMoney(price);
   const std::string countKey = keyed("action_count_key_", id);
-  const unsigned long long count = ValueManager::getValueULongLong(countKey.c_str()) + 1;
+  const unsigned long long count = ValueManager::getActionCount(id) + 1;
   ValueManager::setValueULongLong(countKey.c_str(), count);
   ValueManager::setActionCount(id, count);
   auto& store = engine::Settings::getInstance();

@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr unsigned long long kMaxOfUsed = 50;
 constexpr char kReviewUrlVariable[] = "ZARNET_REVIEW_URL";
 
 std::string L(const std::string& key) { return LocalizedString(key.c_str(), ""); }
@@ -155,7 +154,7 @@ void HomeScene::onClickButtonUse(engine::Ref* sender) {
   const unsigned long long held = ValueManager::getOfCount();
   const unsigned long long used = ValueManager::getOfUsedCount();
   if (held == 0) return;
-  if (used >= kMaxOfUsed) {
+  if (used >= ValueManager::kMaxOfUsed) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
     return;
   }

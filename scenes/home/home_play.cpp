@@ -60,9 +60,7 @@ void removeNode(T*& node) {
 
 bool isOpenPlaySpot(int id) { return id == 1 || ValueManager::isGetAction(id - 1); }
 
-unsigned long long playStamina() {
-  return ValueManager::getValueULongLong("play_spot_stamina_key");
-}
+unsigned long long playStamina() { return ValueManager::getStamina(); }
 
 // Named once: the stamina tick asks every second.
 const std::string& playPanelPicture(unsigned long long stamina) {

@@ -27,23 +27,6 @@ constexpr float kFollowUpDelay = 1.0f;
 constexpr float kPushDelay = 0.4f;
 constexpr float kPushFade = 0.6f;
 
-struct OutcomeKey {
-  int spot;
-  const char* key;
-};
-constexpr OutcomeKey kEngagedKeys[] = {{3, "engaged_play_spot_3_key"},
-                                       {13, "engaged_play_spot_13_key"}};
-constexpr OutcomeKey kEscapedKeys[] = {{4, "escaped_play_spot_4_key"},
-                                       {8, "escaped_play_spot_8_key"},
-                                       {10, "escaped_play_spot_10_key"}};
-
-template <std::size_t N>
-void markOutcome(const OutcomeKey (&keys)[N], int spot) {
-  for (const OutcomeKey& row : keys) {
-    if (row.spot == spot) ValueManager::setValueBool(row.key, true);
-  }
-}
-
 std::string L(const std::string& key) { return LocalizedString(key.c_str(), ""); }
 
 std::string tapMoneyText() {
@@ -97,23 +80,13 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
   if (homeState.buttonPlay) homeState.buttonPlay->setEnabled(false);
 
   const unsigned long long left = stamina - 1;
-  ValueManager::setValueULongLong("play_spot_stamina_key", left);
-  ValueManager::saveNowMoment("play_spot_time_key");
   if (homeState.viewPlay) homeState.viewPlay->setTexture(playPanelPicture(left));
   showPlayTabPicture(left);
 
-  const int id = homeState.selectedPlayId;
-  ValueManager::setValueBool(ValueManager::keyWithId("is_went_play_spot_key_", id).c_str(), true);
-  engine::Settings::getInstance().setIntegerForKey("play_spot_id_key", id);
-
-  const int roll = ValueManager::rollPlaySpot(engine::WallClock::now());
-  if (roll < ValueManager::getEngagedPerPlaySpot(id)) {
+  if (ValueManager::startPlaySpotDate(homeState.selectedPlayId, stamina, getCurrentMoney())) {
     // Taken now, in the press's one commit with the roll: quitting, a kill or
     // leaving home before the date has played cannot keep money the save calls lost.
-    ValueManager::addValueULongLongSaturated("lost_money_key", getCurrentMoney());
     setCurrentMoney(0);
-    markOutcome(kEngagedKeys, id);
-    ValueManager::setValueBool("play_spot_result_key", false);
     // The money shown goes only when the home screen is seen again: the date tells it first.
     isMoneyLabelHeld_ = true;
     runAction(after(kFollowUpDelay, [this] {
@@ -124,16 +97,6 @@ void HomeScene::onClickButtonPlay(engine::Ref* sender) {
     return;
   }
 
-  ValueManager::setValueBool("play_spot_result_key", true);
-  const unsigned long long level = ValueManager::getLevel();
-  if (level < ValueManager::kMaxLevel) {
-    const auto gain = static_cast<unsigned long long>(ValueManager::getUpdateLevelPlaySpot(id));
-    const unsigned long long raised =
-        gain >= ValueManager::kMaxLevel - level ? ValueManager::kMaxLevel : level + gain;
-    ValueManager::setValueULongLong("hero_level_key", raised);
-    ValueManager::setLevel(raised);
-  }
-  markOutcome(kEscapedKeys, id);
   runAction(after(kFollowUpDelay, [left] {
     if (left == 0 && homeState.openedPlayRecoverLabel) {
       homeState.openedPlayRecoverLabel->setVisible(true);

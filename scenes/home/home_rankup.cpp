@@ -148,8 +148,7 @@ void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   showRisingMessage(body(), L("BUTTON_DO_RANKUP"), kMessageX, kMessageY, true);
   minusCurrentMoney(price);
   const std::string rankKey = ValueManager::keyWithId("action_rank_key_", id);
-  ValueManager::setValueULongLong(rankKey.c_str(),
-                                  ValueManager::getValueULongLong(rankKey.c_str()) + 1);
+  ValueManager::setValueULongLong(rankKey.c_str(), static_cast<unsigned long long>(rank + 1));
   ValueManager::setActionRank(id, rank + 1);
 
   setRankupLabels();

@@ -151,7 +151,7 @@ void HomeScene::setValue() {
   ValueManager::loadStatus();
 
   auto& store = engine::Settings::getInstance();
-  if (ValueManager::getValueULongLong("play_spot_stamina_key") == 0 &&
+  if (ValueManager::getStamina() == 0 &&
       store.getIntegerForKey("save_back_ground_time_key", 0) == 0) {
     ValueManager::setValueULongLong("play_spot_stamina_key", 3);
     store.setIntegerForKey("save_back_ground_time_key", 1);
@@ -235,7 +235,7 @@ void HomeScene::createView() {
 
 void HomeScene::createTab() {
   const int w = static_cast<int>(engine::Director::getInstance().getVisibleSize().width);
-  const unsigned long long stamina = ValueManager::getValueULongLong("play_spot_stamina_key");
+  const unsigned long long stamina = ValueManager::getStamina();
   const std::string playPicture = "tab/tab_play_" + std::to_string(stamina) + ".png";
 
   homeState.tabAction = createTab("tab/tab_action.png", "tab/tab_action.png", 0, 0, 8, 0, 1);

@@ -1,5 +1,6 @@
 // The first-start tutorial: bubble, proceed button, arrow, its steps and the
 // hooks other handlers call.
+#include <algorithm>
 #include <string>
 
 #include "engine/actions.h"
@@ -187,7 +188,8 @@ void HomeScene::proceedTutorial(engine::Ref* sender) {
       forgetNode(homeState.tutorialButtonLabel);
       homeState.tutorialLabel = nullptr;  // a child of the bubble
       forgetNode(homeState.tutorialBubble);
-      ValueManager::addValueULongLongSaturated("of_count_key", 1);
+      ValueManager::setValueULongLong(
+          "of_count_key", std::min(ValueManager::getOfCount() + 1, ValueManager::kMaxItemCount));
       engine::messageBox(L("tutorial_end_dialog_1"), "");
       // After the frame, once the forgotten nodes have let go of their pictures.
       purgeCachedDataAfterFrame(this);

@@ -150,6 +150,7 @@ class StringTable : public testing_support::GameFixture,
     config.language = GetParam().code;
     engine::setPlatformConfig(config);
     resetLocalizedStrings();  // a table loaded by an earlier case in this process
+    engine::Label::setDefaultFont(ValueManager::getSystemFont());
   }
   std::vector<Entry> entries() {
     std::vector<std::string> problems;
@@ -239,6 +240,24 @@ TEST_P(StringTable, StoryPagesMatchTheChaptersAndFitTheBubble) {
   }
 }
 
+// Every text draws without a missing-glyph box in the pack's font of its
+// language, the game font and the title's bare font name alike, and so do the
+// characters the game composes into number texts.
+TEST_P(StringTable, EveryCharacterHasAGlyphInThePacksFont) {
+  const std::string names[] = {ValueManager::getSystemFont(), "GenShinGothic-Bold"};
+  for (const std::string& name : names) {
+    const std::string file = engine::Label::fontFileFor(name);
+    EXPECT_EQ(file.rfind(kPack + "/fonts/", 0), 0u) << name << " draws with " << file;
+    std::vector<std::string> texts = {"0123456789 ,.:%+-/x\u00d7\u00a5\u00a0\uff1a"};
+    for (auto& e : entries()) texts.push_back(e.value);
+    for (const std::string& text : texts) {
+      for (char32_t c : engine::Label::charactersMissingFrom(name, text))
+        ADD_FAILURE() << name << " has no U+" << std::hex << static_cast<unsigned>(c) << " of "
+                      << text;
+    }
+  }
+}
+
 // Lines a text takes in a label of the language's game font at the given size
 // and width (0: no fixed width, one line per line break).
 int labelLines(const std::string& text, float size, float width) {
@@ -260,6 +279,9 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
     int maxLines;
     const char* where;
   };
+  // Measured in the pack's own font, as the game draws it.
+  ASSERT_EQ(engine::Label::fontFileFor(ValueManager::getSystemFont()).rfind(kPack + "/fonts/", 0),
+            0u);
   // The measure itself works: a long text in a narrow label wraps.
   ASSERT_GE(labelLines("one two three four five six seven eight nine", 14, 60), 4);
   const auto& pages = testing_support::storyPageCounts();

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <ostream>
 
+#include "engine/files.h"
 #include "scenes/story/story_scene.h"
 #include "tests/desktop/save_game_fixture.h"
 
@@ -41,7 +42,26 @@ class SaveMediaTest : public SaveGameFixture {
   // Root passes every permission check: file access drops to nobody (this
   // thread only; the store runs on it).
   void asPlayer() {
-    if (::geteuid() == 0) ::setfsuid(kNobody);
+    if (::geteuid() != 0) return;
+    readableAssets();
+    ::setfsuid(kNobody);
+  }
+
+  // Nobody may not enter a checkout under an owner-only folder, so the game
+  // reads a world-readable copy of its asset pack.
+  void readableAssets() {
+    if (!assets_.empty()) return;
+    assets_ = (scratch_.path() / "pack").string();
+    fs::copy(ZARNET_ASSET_DIR, assets_, fs::copy_options::recursive);
+    const fs::perms file = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                           fs::perms::others_read;
+    const fs::perms folder =
+        file | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+    fs::permissions(scratch_.path(), folder);
+    for (const auto& entry : fs::recursive_directory_iterator(scratch_.path())) {
+      fs::permissions(entry.path(), entry.is_directory() ? folder : file);
+    }
+    engine::FileUtils::getInstance().setAssetRoot(assets_);
   }
   void asRoot() {
     if (::geteuid() == 0) ::setfsuid(0);
@@ -78,6 +98,8 @@ class SaveMediaTest : public SaveGameFixture {
   }
 
   std::string mounted_;
+  testing_support::TempDir scratch_;
+  std::string assets_;
 };
 
 struct ReadOnlyCase {

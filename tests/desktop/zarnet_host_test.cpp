@@ -1,8 +1,10 @@
 // The zarnet host run as a program: scripts, exit codes and the save tools.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "desktop/save_lock.h"
 #include "engine/settings.h"
 #include "tests/support/loopback_http.h"
 #include "tests/support/save_file.h"
@@ -46,9 +49,10 @@ class ZarnetHostTest : public ::testing::Test {
 
   std::string save() const { return dir_.file("save.db"); }
 
-  // Runs zarnet with args; stdout and stderr go through files, so nothing blocks.
-  Outcome zarnet(std::vector<std::string> args) {
-    const std::string out = dir_.file("out.txt"), err = dir_.file("err.txt");
+  // Starts zarnet with args; stdout and stderr go to files named after tag, so
+  // nothing blocks. Returns the process id, 0 when it cannot start.
+  pid_t start(std::vector<std::string> args, const std::string& tag = "") {
+    const std::string out = dir_.file("out" + tag + ".txt"), err = dir_.file("err" + tag + ".txt");
     std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
     std::vector<char*> argv{binary.data()};
     for (auto& a : args) argv.push_back(a.data());
@@ -58,17 +62,24 @@ class ZarnetHostTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
+    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+  }
+
+  Outcome finish(pid_t pid, const std::string& tag = "") {
     Outcome run;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
+    int status = 0;
+    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
       run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
-    posix_spawn_file_actions_destroy(&actions);
-    run.out = slurp(out);
-    run.err = slurp(err);
+    run.out = slurp(dir_.file("out" + tag + ".txt"));
+    run.err = slurp(dir_.file("err" + tag + ".txt"));
     return run;
   }
+
+  // Runs zarnet with args to its end.
+  Outcome zarnet(std::vector<std::string> args) { return finish(start(std::move(args))); }
 
   Outcome script(const std::string& text, std::vector<std::string> extra = {}) {
     const std::string file = dir_.file("script.txt");
@@ -168,6 +179,8 @@ TEST_F(ZarnetHostTest, BadUsageExitsTwo) {
       {"--headless"},
       {"--script", "x.txt"},
       {"--headless", "--script", dir_.file("absent.txt")},
+      {"--headless", "--script", dir_.path().string(), "--save", save()},
+      {"--now", "1700000000", "--save", save()},
       {"--platform", "mars"},
       {"--now", "yesterday"},
       {"--now", "1e12"},
@@ -218,6 +231,56 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
 }
 
 // Older stores may hold any row SQLite allows; the dump shows each on one line.
+// Whether some other process holds the lock the game takes beside the save.
+bool lockedElsewhere(const std::string& save) {
+  const int fd = ::open(desktop::SaveLock::pathFor(save).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
+TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) {
+  startAtHome();
+  // The first copy plays in a window (SDL's dummy display under ctest).
+  const pid_t holder = start({"--save", save(), "--no-jvm"}, "holder");
+  ASSERT_GT(holder, 0);
+  for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
+  if (!lockedElsewhere(save())) {
+    ::kill(holder, SIGKILL);
+    FAIL() << "the first copy never held the save: " << finish(holder, "holder").err;
+  }
+
+  // A headless copy, a window and save-set at once: each refuses.
+  const std::string file = dir_.file("taps.txt");
+  std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
+  const pid_t headless =
+      start({"--headless", "--script", file, "--save", save(), "--no-jvm"}, "headless");
+  const pid_t window = start({"--save", save(), "--no-jvm"}, "window");
+  const pid_t set =
+      start({"save-set", "--save", save(), "current_money_key", "string", "9"}, "set");
+  for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
+    SCOPED_TRACE(tag);
+    Outcome run = finish(pid, tag);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+        << run.err;
+  }
+  Outcome dump = zarnet({"save-dump", "--save", save()});
+  EXPECT_EQ(dump.code, 0) << "reading beside a game is fine: " << dump.err;
+  EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
+  EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+
+  // A copy killed outright leaves no lock behind: the kernel drops it.
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ(finish(holder, "holder").code, 128 + SIGKILL);
+  Outcome next = zarnet({"--headless", "--script", file, "--save", save(), "--no-jvm"});
+  EXPECT_EQ(next.code, 0) << next.err;
+  EXPECT_EQ(zarnet({"save-set", "--save", save(), "zz", "int", "1"}).code, 0);
+  dump = zarnet({"save-dump", "--save", save()});
+  EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
+}
+
 TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
   testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
                                        "INSERT INTO settings VALUES (NULL, 0, 'true'), "

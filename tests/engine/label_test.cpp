@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "engine/log.h"
 #include "render_fixture.h"
 
 namespace engine {
@@ -80,6 +82,60 @@ TEST_F(LabelTest, MissingFontFallsBackToTheDefaultAndAssetFontIsUsed) {
   EXPECT_EQ(fallback->getContentSize(), defaulted->getContentSize());
   EXPECT_GT(fallback->getContentSize().width, 0.f);
   EXPECT_NE(asset->getContentSize(), fallback->getContentSize());  // DejaVu, not Noto
+}
+
+TEST_F(LabelTest, NamesThePackLacksDrawInItsDefaultFontOnlyAPackWithoutFontsInASystemOne) {
+  std::vector<std::string> lines;
+  setLogSink([&](const std::string&, const std::string& line) { lines.push_back(line); });
+  const Size system = make("Wide text here")->getContentSize();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("fonts/none.ttf"), std::string::npos) << lines[0];
+
+  std::filesystem::create_directories(std::filesystem::path(assetPath("fonts")));
+  std::filesystem::copy_file("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf",
+                             assetPath("fonts/asset.ttf"));
+  Label::setDefaultFont("fonts/asset.ttf");
+  const Size asset =
+      Label::createWithSystemFont("Wide text here", "fonts/asset.ttf", 13.f)->getContentSize();
+  EXPECT_NE(asset, system);
+  for (const char* name : {"SomeFont-Bold", "fonts/none.ttf", ""}) {
+    EXPECT_EQ(Label::createWithSystemFont("Wide text here", name, 13.f)->getContentSize(), asset)
+        << name;
+    EXPECT_EQ(Label::fontFileFor(name), assetPath("fonts/asset.ttf")) << name;
+  }
+  EXPECT_EQ(lines.size(), 1u);  // said once
+  EXPECT_EQ(Label::openFontFiles().back(), assetPath("fonts/asset.ttf"));
+  setLogSink(nullptr);
+}
+
+// One open font serves every size: a label drawn after another size and
+// outline of the same font matches its first drawing.
+TEST_F(LabelTest, AFontResizedBackDrawsAsBefore) {
+  auto pixels = [&] {
+    std::vector<std::uint32_t> out;
+    for (int y = 100; y < 400; ++y) {
+      for (int x = 0; x < 640; ++x) {
+        const Color4B c = renderer().pixelAt(x, 1136 - y);
+        out.push_back((std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b);
+      }
+    }
+    return out;
+  };
+  auto drawn = [&](float size, int outline) {
+    Label* label = make("Money 1,234", size);
+    if (outline > 0) label->enableOutline(Color4B::BLACK, outline);
+    label->setPosition(150.f, 100.f);
+    scene()->addChild(label);
+    frames(1);
+    std::vector<std::uint32_t> out = pixels();
+    label->removeFromParent();
+    return out;
+  };
+  const std::vector<std::uint32_t> first = drawn(13.f, 2);
+  const std::vector<std::uint32_t> other = drawn(26.f, 3);
+  drawn(9.f, 2);
+  EXPECT_NE(other, first);
+  EXPECT_EQ(drawn(13.f, 2), first);
 }
 
 TEST_F(LabelTest, FixedWidthWrapsWordsAndCjk) {

@@ -224,15 +224,49 @@ TEST_F(ValueTest, SavedMomentsAreTheLow32BitsOfNow) {
   EXPECT_EQ(VM::secondsSinceMoment("never_stored_key"), std::numeric_limits<std::int32_t>::max());
 }
 
-TEST_F(ValueTest, TgCountChangesAsASigned32BitSum) {
+// A boost belongs to one run: a saved use later than the clock at launch is
+// none, however far ahead (-2^31 lies 14 years ahead of 2023).
+TEST_F(ValueTest, ALaunchEndsABoostSavedAheadOfTheClock) {
+  struct Case {
+    std::int64_t moment;
+    bool kept;
+  };
+  Case const cases[] = {{std::numeric_limits<std::int32_t>::min(), false},
+                        {kNow + 1, false},
+                        {kNow + kMonth, false},
+                        {kNow, true},
+                        {kNow - 5, true}};
+  for (Case const& c : cases) {
+    setInt("use_tg_time_key", c.moment);
+    VM::endTgUseAheadOfNow();
+    EXPECT_EQ(VM::isTgTime(), c.kept) << c.moment;
+    EXPECT_EQ(store().getIntegerForKey("use_tg_time_key") != 0, c.kept) << c.moment;
+  }
+}
+
+TEST_F(ValueTest, TgCountChangesWithinItsRange) {
   VM::setPlusTgCount(1);
   EXPECT_EQ(stored("ts_count_key"), "1");
   VM::setPlusTgCount(4);
   VM::setPlusTgCount(-2);
   EXPECT_EQ(VM::getTgCount(), 3u);
-  VM::setValueULongLong("ts_count_key", 0x100000005ULL);  // only the low 32 bits count
-  VM::setPlusTgCount(1);
-  EXPECT_EQ(VM::getTgCount(), 6u);
+  struct Case {
+    char const* before;
+    int n;
+    char const* after;
+  };
+  Case const cases[] = {
+      {"2147483647", 1, "2147483647"},            // stops at the top
+      {"0", -1, "0"},                             // never below none
+      {"18446744073709551615", 1, "1"},           // -1 as a signed sum once stored it
+      {"4294967301", 1, "2147483647"},            // 2^32 + 5: above the range
+      {"-2147483648", 2147483647, "2147483647"},  // a negative text reads as none
+  };
+  for (Case const& c : cases) {
+    store().setStringForKey("ts_count_key", c.before);
+    VM::setPlusTgCount(c.n);
+    EXPECT_EQ(stored("ts_count_key"), c.after) << c.before << " " << c.n;
+  }
 }
 
 class ClockTextTest : public ValueTest {

@@ -88,6 +88,98 @@ TEST_F(ValueTest, BoolsAndItemCountsReadTheirKeys) {
   EXPECT_EQ(VM::getOfUsedCount(), 4u);
 }
 
+// Saves edited by hand or damaged on the way to the disk: every value the game
+// reads comes back in its range, and only ranks and the level (which the loader
+// writes anyway) are repaired in the store.
+TEST_F(ValueTest, EditedSavesLoadEveryValueInItsRange) {
+  enum Reader { kCount, kRank, kLevel, kTg, kOf, kOfUsed, kStamina };
+  struct Case {
+    Reader reader;
+    char const* key;
+    char const* text;
+    unsigned long long value;
+    char const* storedAfter;  // nullptr: the text stays as it was
+  };
+  Case const cases[] = {
+      {kRank, "action_rank_key_1", "1000000000", 4, "4"},
+      {kRank, "action_rank_key_1", "2147483648", 1, "1"},  // -2^31 in the low 32 bits
+      {kRank, "action_rank_key_1", "-2147483648", 1, "1"},
+      {kRank, "action_rank_key_1", "5", 4, "4"},
+      {kRank, "action_rank_key_1", "12", 4, "4"},
+      {kRank, "action_rank_key_1", "-1", 1, "1"},
+      {kRank, "action_rank_key_1", "0x3", 3, nullptr},  // in range: the format stays
+      {kRank, "action_rank_key_1", "4294967298", 2, nullptr},
+      {kLevel, "hero_level_key", "1000000000000", 999999, "999999"},
+      {kLevel, "hero_level_key", "18446744073709551615", 1, "1"},  // -1
+      {kLevel, "hero_level_key", "-7", 1, "1"},
+      {kLevel, "hero_level_key", "12abc", 12, nullptr},
+      {kCount, "action_count_key_1", "18446744073709551615", 0, nullptr},
+      {kCount, "action_count_key_1", "-1", 0, nullptr},
+      {kCount, "action_count_key_1", "2147483648", 2147483647, nullptr},
+      {kCount, "action_count_key_1", "1000000000000", 2147483647, nullptr},
+      {kTg, "ts_count_key", "-1", 0, nullptr},
+      {kTg, "ts_count_key", "1000000000000", 2147483647, nullptr},
+      {kOf, "of_count_key", "18446744073709551615", 0, nullptr},
+      {kOf, "of_count_key", "0x80000000", 2147483647, nullptr},
+      {kOfUsed, "of_used_count_key", "18446744073709551615", 0, nullptr},
+      {kOfUsed, "of_used_count_key", "51", 50, nullptr},
+      {kOfUsed, "of_used_count_key", "4294967297", 50, nullptr},
+      {kStamina, "play_spot_stamina_key", "4", 3, nullptr},
+      {kStamina, "play_spot_stamina_key", "7", 3, nullptr},
+      {kStamina, "play_spot_stamina_key", "-1", 0, nullptr},
+      {kStamina, "play_spot_stamina_key", "18446744073709551615", 0, nullptr},
+  };
+  for (Case const& c : cases) {
+    store().setStringForKey(c.key, c.text);
+    VM::loadStatus();
+    unsigned long long value = 0;
+    switch (c.reader) {
+      case kCount:
+        value = VM::getActionCount(1);
+        break;
+      case kRank:
+        value = static_cast<unsigned long long>(VM::getActionRank(1));
+        break;
+      case kLevel:
+        value = VM::getLevel();
+        break;
+      case kTg:
+        value = VM::getTgCount();
+        break;
+      case kOf:
+        value = VM::getOfCount();
+        break;
+      case kOfUsed:
+        value = VM::getOfUsedCount();
+        break;
+      case kStamina:
+        value = VM::getStamina();
+        break;
+    }
+    EXPECT_EQ(value, c.value) << c.key << "=" << c.text;
+    EXPECT_EQ(stored(c.key), c.storedAfter ? c.storedAfter : c.text) << c.key << "=" << c.text;
+    store().removeKey(c.key);
+  }
+}
+
+TEST_F(ValueTest, NoRankReadsOutsideTheRankupTables) {
+  for (int rank : {0, -1, 5, 12, 1000000000, std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::max()}) {
+    VM::setActionRank(14, rank);
+    EXPECT_EQ(VM::getActionRnakupUnlockedLevel(14), 0) << rank;
+    EXPECT_EQ(VM::getActionRnakupCost(14), 0u) << rank;
+    EXPECT_EQ(VM::getStrActionRnakupCost(14), "-") << rank;
+  }
+}
+
+TEST_F(ValueTest, IncomeStopsAtTheTopInsteadOfWrapping) {
+  VM::setActionCount(14, VM::kMaxItemCount);
+  VM::setActionRank(14, 4);
+  EXPECT_EQ(VM::getActionGetMoney(14), kMax);
+  VM::setActionCount(1, 1);
+  EXPECT_EQ(VM::getMoneyRate(), kMax);
+}
+
 TEST_F(ValueTest, CreditedSumsStopAtTheLargestValue) {
   VM::setValueULongLong("current_money_key", kMax - 5);
   EXPECT_EQ(VM::addValueULongLongSaturated("current_money_key", 5), kMax);

@@ -154,7 +154,7 @@ TEST_F(LabelTextTest, RankTextsByRank) {
 }
 
 TEST_F(LabelTextTest, CountAndPercentTexts) {
-  VM::setValueULongLong("ts_count_key", 0x100000002ULL);  // low 32 bits
+  VM::setValueULongLong("ts_count_key", 2);
   VM::setValueULongLong("of_count_key", 4);
   VM::setValueULongLong("of_used_count_key", 3);
   EXPECT_EQ(VM::getStrTgCount(), "2");

@@ -4,7 +4,9 @@
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/label.h"
 #include "engine/sprite.h"
+#include "game/value_manager.h"
 #include "text/localized_string.h"
 
 namespace testing_support {
@@ -18,6 +20,7 @@ void GameFixture::SetUp() {
   engine::PlatformConfig config;
   config.language = "en";
   engine::setPlatformConfig(config);
+  engine::Label::setDefaultFont(ValueManager::getSystemFont());  // as the launch does
   engine::Random::seed(1);
 
   auto device = std::make_unique<engine::RecordingAudioDevice>();
@@ -72,9 +75,8 @@ std::string GameFixture::picturePath(engine::Node* node) {
 void GameFixture::expectNothingMissing() {
   std::string missedFiles;
   for (const auto& name : engine::FileUtils::getInstance().getMissedFiles()) {
-    // The game's named fonts (font files, or a bare system font name) are not
-    // shipped: the engine's fallback font draws them.
-    if (name.rfind("fonts/", 0) == 0 || name.find('.') == std::string::npos) continue;
+    // A bare system font name is no file: the pack's default font draws it.
+    if (name.find('.') == std::string::npos) continue;
     missedFiles += name + "\n";
   }
   EXPECT_EQ(missedFiles, "");

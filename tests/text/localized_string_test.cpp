@@ -10,6 +10,7 @@
 
 #include "engine/application.h"
 #include "engine/files.h"
+#include "engine/log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -114,6 +115,26 @@ TEST_F(LocalizedStringTest, MissingFileGivesFallbackAndRetriesOnEveryCall) {
   // Loaded once: later edits of the file are not seen.
   writeStrings("en.lproj", "\"A\" = \"changed\";");
   EXPECT_STREQ(LocalizedString("A", "fb"), "found");
+}
+
+// A missing table, or a key it lacks, shows the fallback and says so once.
+TEST_F(LocalizedStringTest, MissingTableAndKeysAreLoggedOnce) {
+  std::vector<std::string> lines;
+  engine::setLogSink(
+      [&](std::string const& tag, std::string const& line) { lines.push_back(tag + ": " + line); });
+  for (int i = 0; i < 3; ++i) EXPECT_STREQ(LocalizedString("A", "fb"), "fb");
+  writeStrings("en.lproj", "\"A\" = \"found\";");
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_STREQ(LocalizedString("A", "fb"), "found");
+    EXPECT_STREQ(LocalizedString("GONE", "gone fb"), "gone fb");
+  }
+  engine::setLogSink(nullptr);
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_EQ(lines[0].rfind("FILEIO: missing or empty string table en.lproj/Localizable.strings", 0),
+            0u)
+      << lines[0];
+  EXPECT_EQ(lines[1], "TEXT: missing string key A; showing its fallback");
+  EXPECT_EQ(lines[2], "TEXT: missing string key GONE; showing its fallback");
 }
 
 TEST(Split, DropsEmptyPiecesAndTrimsTheRest) {

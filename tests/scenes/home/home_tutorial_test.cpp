@@ -165,6 +165,24 @@ TEST_F(TutorialTest, ADialogClosedWithinTheSecondKeepsTheArrowHidden) {
   EXPECT_FALSE(arrowShown());
 }
 
+TEST_F(TutorialTest, TheGiftedOfLandsInTheCountsRange) {
+  struct Case {
+    const char* before;
+    const char* after;
+  };
+  // The count a signed sum once left at -1, and the top of the range.
+  for (const Case c : {Case{"18446744073709551615", "1"}, Case{"2147483647", "2147483647"}}) {
+    SCOPED_TRACE(c.before);
+    homeState = HomeState{};
+    store().setBoolForKey("is_not_first_now_key", false);
+    store().setStringForKey("of_count_key", c.before);
+    firstHome();
+    homeState.tutorialId = 26;
+    proceed();
+    EXPECT_EQ(store().getStringForKey("of_count_key"), c.after);
+  }
+}
+
 TEST_F(TutorialTest, TheLastStepsGiveOneOfThenTwoThousand) {
   setStored("of_count_key", 4);
   setStored("current_money_key", 500);
