@@ -103,23 +103,12 @@ void configureScreen(engine::Platform platform) {
   }
 }
 
-// The running scene's layer when it is a Screen, else nullptr.
-template <class Screen>
-Screen* runningScreen() {
-  engine::Scene* scene = engine::Director::getInstance().getRunningScene();
-  if (!scene) return nullptr;
-  for (engine::Node* child : scene->getChildren()) {
-    if (auto* screen = dynamic_cast<Screen*>(child)) return screen;
-  }
-  return nullptr;
-}
-
 // Screens that earn keep their money in memory and save it once a second;
 // the process may be killed in the background, so save it before going there.
 void saveRunningScreenMoney() {
-  // A home screen covered by a date or a chapter still holds the money.
+  // A screen covered by a date or a chapter still holds the money.
   if (HomeScene* home = HomeScene::liveScreen()) home->saveMoneyCount(0);
-  if (HistoryScene* history = runningScreen<HistoryScene>()) history->saveMoneyCount();
+  if (HistoryScene* history = HistoryScene::liveScreen()) history->saveMoneyCount();
 }
 
 }  // namespace
@@ -210,6 +199,8 @@ void GameApplication::applicationWillEnterForeground() {
   // Also under a date or a chapter: its money tick and save would otherwise
   // write the money from before the time away back over the credit.
   if (HomeScene* home = HomeScene::liveScreen()) home->onApplicationWillEnterForeground();
+  if (HistoryScene* history = HistoryScene::liveScreen())
+    history->onApplicationWillEnterForeground();
   // Told by the home screen alive, or by none: a later home screen must not
   // tell an old return as new.
   ValueManager::takeBackgroundTimeMoneyPaid();

@@ -15,7 +15,6 @@
 namespace {
 
 constexpr std::int64_t kStaminaPeriod = 1200;
-constexpr std::int64_t kMaxOfflineSeconds = 3600;
 constexpr std::int64_t kMovieLockSeconds = 1800;
 constexpr std::int64_t kShareLockSeconds = 10800;
 
@@ -97,8 +96,9 @@ void ValueManager::plusBackgroundTimeMoney() {
   loadStatus();
   std::int64_t const elapsed =
       std::min(secondsSinceMoment("save_back_ground_time_key"), kMaxOfflineSeconds);
+  // In whole yen, as the money ticks pay: a double would round large incomes.
   unsigned long long gain = 0;
-  if (elapsed > 0) gain = doubleToULongLong(static_cast<double>(getMoneyRate()) * elapsed);
+  if (elapsed > 0) gain = timesSaturated(getMoneyRate(), static_cast<unsigned long long>(elapsed));
   unsigned long long const before = getValueULongLong("current_money_key");
   backgroundTimeMoneyPaid = addValueULongLongSaturated("current_money_key", gain) - before;
   addValueULongLongSaturated("total_money_key", gain);

@@ -17,6 +17,8 @@ class ValueManager {
   static constexpr int kPlaySpotCount = 15;
   static constexpr int kAchievementCount = 50;
   static constexpr unsigned long long kMaxLevel = 999999ULL;
+  // The most time away (or covered by another screen) that earns income.
+  static constexpr std::int64_t kMaxOfflineSeconds = 3600;
   // What any save may hold, whoever wrote it: values outside these read as
   // the nearer bound where the game loads them.
   static constexpr unsigned long long kMaxItemCount = 2147483647ULL;  // copies, Tg, Of
@@ -110,6 +112,8 @@ class ValueManager {
   static unsigned long long doubleToULongLong(double value);
   // a + b, stopping at 2^64 - 1.
   static unsigned long long plusSaturated(unsigned long long a, unsigned long long b);
+  // a × b, stopping at 2^64 - 1.
+  static unsigned long long timesSaturated(unsigned long long a, unsigned long long b);
 
   // ---- Clocks ----
   // Every stored moment goes through these, so all clock rules share one

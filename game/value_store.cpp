@@ -97,6 +97,12 @@ unsigned long long ValueManager::plusSaturated(unsigned long long a, unsigned lo
   return sum;
 }
 
+unsigned long long ValueManager::timesSaturated(unsigned long long a, unsigned long long b) {
+  unsigned long long product = 0;
+  if (__builtin_mul_overflow(a, b, &product)) return std::numeric_limits<unsigned long long>::max();
+  return product;
+}
+
 unsigned long long ValueManager::doubleToULongLong(double value) {
   // 2^64 exactly; every double below it converts without overflow.
   constexpr double kTwoTo64 = 18446744073709551616.0;

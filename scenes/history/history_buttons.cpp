@@ -129,10 +129,12 @@ void HistoryScene::openStory(int id) {
   auto& store = engine::Settings::getInstance();
   store.setIntegerForKey("for_story_action_id_key", id);
   store.setBoolForKey("is_first_show_story_key", false);
-  runAction(engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([] {
-                                        engine::Director::getInstance().pushScene(
-                                            StoryScene::createScene(), 1.0f);
-                                      })}));
+  runAction(engine::Sequence::create(
+      {engine::DelayTime::create(0), engine::CallFunc::create([this] {
+         // A kill during the chapter must not take the money shown before it.
+         saveMoneyCount();
+         engine::Director::getInstance().pushScene(StoryScene::createScene(), 1.0f);
+       })}));
 }
 
 void HistoryScene::onClickButtonSound(engine::Ref* sender) {

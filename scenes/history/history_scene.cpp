@@ -1,6 +1,7 @@
 // History screen: build step, totals, the money tick and the way back home.
 #include "scenes/history/history_scene.h"
 
+#include <cstdint>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@ namespace {
 
 constexpr float kContentHeight = 1732;
 constexpr std::string_view kMoneyTimerKey = "plusCurrentMoney";
+constexpr std::string_view kSaveTimerKey = "saveMoneyCount";
 
 std::string L(char const* key) { return LocalizedString(key, ""); }
 
@@ -27,23 +29,24 @@ std::string yenText(unsigned long long money) {
   return L("YEN_FRONT") + ValueManager::formatNumber(money) + L("YEN_REAR");
 }
 
-// The history screen pays up to twenty times a second; the remainder below
-// one step is not paid.
+// The history screen ticks up to twenty times a second, small incomes less
+// often; every tick pays what the time since the last one earned.
 struct MoneyStep {
   unsigned long long minRate;
   float interval;
-  unsigned long long divisor;
 };
 constexpr MoneyStep kMoneySteps[] = {
-    {20, 0.05f, 20}, {10, 0.1f, 10}, {5, 0.2f, 5}, {2, 0.5f, 2}, {0, 1.0f, 1},
+    {20, 0.05f}, {10, 0.1f}, {5, 0.2f}, {2, 0.5f}, {0, 1.0f},
 };
 
-const MoneyStep& moneyStep(unsigned long long rate) {
+float moneyTickInterval(unsigned long long rate) {
   for (const MoneyStep& step : kMoneySteps) {
-    if (rate >= step.minRate) return step;
+    if (rate >= step.minRate) return step.interval;
   }
-  return kMoneySteps[std::size(kMoneySteps) - 1];
+  return kMoneySteps[std::size(kMoneySteps) - 1].interval;
 }
+
+HistoryScene* liveHistory = nullptr;
 
 }  // namespace
 
@@ -51,10 +54,15 @@ engine::Scene* HistoryScene::createScene() {
   return engine::sceneWithLayer(engine::createAutoreleased<HistoryScene>());
 }
 
-HistoryScene::~HistoryScene() = default;
+HistoryScene::~HistoryScene() {
+  if (liveHistory == this) liveHistory = nullptr;
+}
+
+HistoryScene* HistoryScene::liveScreen() { return liveHistory; }
 
 bool HistoryScene::init() {
   if (!engine::Layer::init()) return false;
+  liveHistory = this;
   GoogleAnalyticsTracker::sendScreen("HistoryScene");
   scheduleUpdate();
   setValue();
@@ -155,30 +163,57 @@ void HistoryScene::setTotalMoneyLabel(engine::Label* label) {
 
 void HistoryScene::update(float dt) {
   (void)dt;
+  payCoveredTime();
   // Re-arming only changes the interval, so the tick follows the income.
   schedule([this](float t) { plusCurrentMoney(t); },
-           moneyStep(ValueManager::getMoneyRate()).interval, kMoneyTimerKey);
+           moneyTickInterval(ValueManager::getMoneyRate()), kMoneyTimerKey);
+  // The money lives here between saves; a kill loses at most this second.
+  schedule([this](float) { saveMoneyCount(); }, 1.0f, kSaveTimerKey);
+}
+
+void HistoryScene::payCoveredTime() {
+  auto& director = engine::Director::getInstance();
+  const std::uint64_t frame = director.getTotalFrames();
+  // Only a replayed chapter pushed over this screen skips its frames.
+  const bool wasCovered = lastActiveFrame_ != 0 && frame > lastActiveFrame_ + 1;
+  lastActiveFrame_ = frame;
+  if (!income_.isStarted()) {
+    income_.start(director.getTotalTime());
+    return;
+  }
+  if (!wasCovered) return;
+  plusCurrentMoney(0);
+  saveMoneyCount();
 }
 
 void HistoryScene::plusCurrentMoney(float dt) {
   (void)dt;
-  // The store is the truth: the foreground credit and other screens write it.
-  setCurrentMoney(ValueManager::getValueULongLong("current_money_key"));
-  setTotalMoney(ValueManager::getValueULongLong("total_money_key"));
-
-  const unsigned long long rate = ValueManager::getMoneyRate();
-  const unsigned long long amount = rate / moneyStep(rate).divisor;
+  const unsigned long long amount =
+      income_.pay(engine::Director::getInstance().getTotalTime(), ValueManager::getMoneyRate());
   setCurrentMoney(ValueManager::plusSaturated(getCurrentMoney(), amount));
-  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
   setTotalMoney(ValueManager::plusSaturated(getTotalMoney(), amount));
   if (totalMoneyLabel_) totalMoneyLabel_->setString(yenText(getTotalMoney()));
-  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
 }
 
 void HistoryScene::saveMoneyCount() {
-  // Every tick has saved what it paid, and the store may hold more (the
-  // credit of a return not yet ticked): take it rather than write over it.
+  ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
+  ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+}
+
+void HistoryScene::onApplicationWillEnterForeground() {
+  // The application has added the time away to the store.
   setValue();
+  if (totalMoneyLabel_) totalMoneyLabel_->setString(yenText(getTotalMoney()));
+}
+
+void HistoryScene::stopEarning() {
+  saveMoneyCount();
+  unscheduleUpdate();
+  unschedule(kMoneyTimerKey);
+  unschedule(kSaveTimerKey);
+  // The next screen reads the store from here on; a later save of this one
+  // (at the background) would write older money over it.
+  if (liveHistory == this) liveHistory = nullptr;
 }
 
 void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
@@ -188,5 +223,6 @@ void HistoryScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
 
 void HistoryScene::onClickCloseButton(engine::Ref* sender) {
   (void)sender;
+  stopEarning();
   tab_screen::leaveForNewHome(this);
 }

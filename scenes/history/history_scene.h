@@ -1,12 +1,15 @@
 // The history screen: lifetime totals, the sound switch and the sixteen story
-// chapters to replay. It ticks the income itself while it shows.
+// chapters to replay. It ticks the income itself while it shows and holds the
+// money between its saves.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
+#include "game/income_meter.h"
 
 namespace engine {
 class Label;
@@ -24,6 +27,9 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   void update(float dt) override;
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
   ~HistoryScene() override;
+  // The history screen alive, showing or covered by a replay, and not yet
+  // left; nullptr when none.
+  static HistoryScene* liveScreen();
 
   virtual unsigned long long getTotalMoney() const { return totalMoney_; }
   virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }
@@ -40,11 +46,14 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   void createBackground();
   void createView();
 
-  // One money tick; the interval and the amount follow the income.
+  // One money tick: pays what the income earned since the last one; the
+  // interval follows the income.
   void plusCurrentMoney(float dt);
-  // Entering the background. The ticks keep the store current, so this only
-  // brings the screen's copy level with it and never writes an older value.
+  // Writes the money this screen holds: once a second, on the way to the
+  // background, before a replay and on leaving.
   void saveMoneyCount();
+  // Back from the background: takes the money with the time-away credit.
+  void onApplicationWillEnterForeground();
 
   // Widget factories; none adds what it builds.
   engine::Menu* createButton(char const* normal, char const* selected, int anchorX, int anchorY,
@@ -76,8 +85,16 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   void onClickListStory15(engine::Ref* sender);
 
  private:
+  // In the first frame after a replay popped: pays the time it covered this
+  // screen (at most an hour) and saves, before the timers run again.
+  void payCoveredTime();
+  // Saves and stops paying: the next screen takes the money from the store.
+  void stopEarning();
+
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> totalMoneyLabel_;
+  IncomeMeter income_;
+  std::uint64_t lastActiveFrame_ = 0;  // the latest frame this screen ran; 0 before the first
 };

@@ -360,6 +360,7 @@ void HomeScene::removeActionMenu() {
 }
 
 void HomeScene::refreshMoneyRate() {
+  payIncome();  // the time until now earned at the old income
   homeState.moneyRate = ValueManager::getMoneyRate();
   if (engine::Label* rate = getGetMoneyRateLabel())
     rate->setString(ValueManager::getStrMoneyRate());

@@ -169,9 +169,7 @@ void HomeScene::onClickButtonUse(engine::Ref* sender) {
   ValueManager::setValueULongLong("of_count_key", held - 1);
   ValueManager::setValueULongLong("of_used_count_key", used + 1);
 
-  homeState.moneyRate = ValueManager::getMoneyRate();
-  if (engine::Label* rate = getGetMoneyRateLabel())
-    rate->setString(ValueManager::getStrMoneyRate());
+  refreshMoneyRate();
   const std::string plusPer = ValueManager::getStrOfPlusPer();
   if (homeState.ofPlusPer) homeState.ofPlusPer->setString(plusPer);
   if (homeState.detailOfPlusPer) homeState.detailOfPlusPer->setString(plusPer);

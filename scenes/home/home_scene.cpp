@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <string>
 
 #include "engine/actions.h"
@@ -41,20 +42,14 @@ const std::string& yenText(unsigned long long money) {
   return text;
 }
 
-// The money tick pays at most ten times a second, so small incomes pay in
-// coarser steps and the remainder below the step is never paid.
+// The money tick pays at most ten times a second, and small incomes tick less
+// often, so the label moves by whole yen; every tick pays what the time since
+// the last one earned.
 float moneyTickInterval(unsigned long long rate) {
   if (rate >= 10) return 0.1f;
   if (rate >= 5) return 0.2f;
   if (rate >= 2) return 0.5f;
   return 1.0f;
-}
-
-unsigned long long moneyTickAmount(unsigned long long rate) {
-  if (rate >= 10) return rate / 10;
-  if (rate >= 5) return 1;
-  if (rate >= 2) return rate / 2;
-  return rate;
 }
 
 // Tutorial steps run from 1 to 27; while one runs the screen must not be left.
@@ -284,6 +279,7 @@ void HomeScene::setGetMoneyRateLabel(engine::Label* label) {
 
 void HomeScene::update(float dt) {
   (void)dt;
+  payCoveredTime();
   // Re-arming only changes the interval, so a new income takes effect at once.
   schedule([this](float t) { updatePlusCurrentMoney(t); }, moneyTickInterval(homeState.moneyRate),
            "updatePlusCurrentMoney");
@@ -304,7 +300,28 @@ void HomeScene::update(float dt) {
 
 void HomeScene::updatePlusCurrentMoney(float dt) {
   (void)dt;
-  plusCurrentMoney(moneyTickAmount(homeState.moneyRate));
+  payIncome();
+}
+
+void HomeScene::payIncome() {
+  plusCurrentMoney(
+      income_.pay(engine::Director::getInstance().getTotalTime(), homeState.moneyRate));
+}
+
+void HomeScene::payCoveredTime() {
+  auto& director = engine::Director::getInstance();
+  const std::uint64_t frame = director.getTotalFrames();
+  // Only a pushed screen (a date, a chapter) skips frames of this one: the
+  // background runs no frames at all, and is paid as time away.
+  const bool wasCovered = lastActiveFrame_ != 0 && frame > lastActiveFrame_ + 1;
+  lastActiveFrame_ = frame;
+  if (!income_.isStarted()) {
+    income_.start(director.getTotalTime());
+    return;
+  }
+  if (!wasCovered) return;
+  payIncome();
+  saveMoneyCount(0);
 }
 
 void HomeScene::refreshCurrentMoneyLabel() {

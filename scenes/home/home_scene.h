@@ -3,12 +3,14 @@
 // home_state.h.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/types.h"
+#include "game/income_meter.h"
 
 namespace engine {
 class Label;
@@ -245,6 +247,11 @@ class HomeScene : public engine::Layer {
   void onClickListAction(int id);
   void afterFirstPurchase(int id);
   void removeActionMenu();
+  // Pays what the income earned since its last payment, at the income it had.
+  void payIncome();
+  // In the first frame after a pushed screen popped: pays the time it covered
+  // this one (at most an hour) and saves, before the timers run again.
+  void payCoveredTime();
   void refreshMoneyRate();
   void setRankupLabels();
 
@@ -253,4 +260,6 @@ class HomeScene : public engine::Layer {
   bool isMoneyLabelHeld_ = false;  // a lost date's money stays shown until the date has played
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
+  IncomeMeter income_;
+  std::uint64_t lastActiveFrame_ = 0;  // the latest frame this screen ran; 0 before the first
 };

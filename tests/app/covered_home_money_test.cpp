@@ -1,7 +1,9 @@
-// Money of the time away when the home screen is covered by a pushed screen
-// (a date, a chapter) at the moment the game goes to the background.
+// Money of the home screen while a pushed screen (a date, a chapter) covers
+// it: the covered seconds are paid when it is uncovered, and a trip to the
+// background inside them is paid once, as time away.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/director.h"
@@ -16,16 +18,78 @@
 
 namespace {
 
-class CoveredHomeMoneyTest : public app_testing::LaunchFixture {
+constexpr unsigned long long kRate = 1000;  // yen a second
+constexpr unsigned long long kStep = 100;   // what one tick pays at that income
+
+double frameClock() { return engine::Director::getInstance().getTotalTime(); }
+
+class CoveredHomeMoneyTest : public app_testing::LaunchFixture,
+                             public ::testing::WithParamInterface<bool> {
  protected:
   void SetUp() override {
     LaunchFixture::SetUp();
     store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime));
-    ValueManager::setValueULongLong("action_count_key_1", 7);
+    ValueManager::setValueULongLong("action_count_key_1", kRate);
+    ValueManager::setValueULongLong("current_money_key", 10000);
+    ValueManager::setValueULongLong("total_money_key", 50000);
   }
+
+  bool awayInside() const { return GetParam(); }
+  // 100 s in the background while covered, when the case asks for it; paid
+  // as time away, at the income of what is owned.
+  void maybeGoAway() {
+    if (!awayInside()) return;
+    awayPaid_ = 100 * ValueManager::getMoneyRate();
+    driver().enterBackground();
+    driver().moveWallClock(100);
+    driver().enterForeground();
+  }
+  // The money a home screen shows at the first frame after it is uncovered,
+  // against what it showed at `since` plus the income of the frames between
+  // and of the time away. One tick either side at the edges.
+  void expectCoveredTimePaid(HomeScene* home, unsigned long long shown, double since) {
+    const auto earned =
+        static_cast<unsigned long long>(std::llround(kRate * (frameClock() - since)));
+    EXPECT_GE(home->getCurrentMoney(), shown + earned + awayPaid_ - kStep);
+    EXPECT_LE(home->getCurrentMoney(), shown + earned + awayPaid_ + kStep);
+    // Paid and saved in one go, before the timers run again.
+    EXPECT_EQ(stored("current_money_key"), home->getCurrentMoney());
+    EXPECT_EQ(stored("total_money_key"), home->getTotalMoney());
+    const std::string label = home->getCurrentMoneyLabel()->getString();
+    EXPECT_NE(label.find(ValueManager::formatNumber(home->getCurrentMoney())), std::string::npos)
+        << label;
+  }
+
+  unsigned long long awayPaid_ = 0;
 };
 
-TEST_F(CoveredHomeMoneyTest, TimeAwayDuringADateIsKeptWhenTheDateEnds) {
+TEST_P(CoveredHomeMoneyTest, AFirstPurchaseChapterReadForTwentySecondsIsPaid) {
+  HomeScene* home = launchToHome();
+  ASSERT_NE(home, nullptr);
+  wait(1.0);
+  driver().tap(43, 30);  // actions tab
+  const engine::Vec2 row = testing_support::actionRowCentre(2);
+  driver().tap(row.x, row.y);
+  driver().tap(256, 111);  // buy the first copy: its chapter is pushed
+  ASSERT_EQ(ValueManager::getActionCount(2), 1u);
+  const unsigned long long shown = home->getCurrentMoney();
+  const double since = frameClock();
+
+  wait(10);
+  ASSERT_TRUE(showing<StoryScene>());
+  maybeGoAway();
+  wait(10);
+  ASSERT_TRUE(showing<StoryScene>());
+  for (int frame = 0; frame < 60 * 60 && showing<StoryScene>(); ++frame) {
+    if (frame % 30 == 0) driver().tap(160, 40);
+    driver().stepFrames(1);
+  }
+  ASSERT_TRUE(showing<HomeScene>());
+  ASSERT_GT(frameClock() - since, 20.0);
+  expectCoveredTimePaid(home, shown, since);
+}
+
+TEST_P(CoveredHomeMoneyTest, AWholeDateIsPaid) {
   HomeScene* home = launchToHome();
   ASSERT_NE(home, nullptr);
   wait(1.0);
@@ -34,55 +98,20 @@ TEST_F(CoveredHomeMoneyTest, TimeAwayDuringADateIsKeptWhenTheDateEnds) {
   driver().tap(160, 175);  // spot 1, never engaged
   wait(0.5);
   driver().tap(200, 111);  // date
+  const unsigned long long shown = home->getCurrentMoney();
+  const double since = frameClock();
   wait(3.0);
   ASSERT_TRUE(showing<PlayScene>());
-  const unsigned long long atDate = home->getCurrentMoney();
 
-  driver().enterBackground();
-  EXPECT_EQ(ValueManager::getValueULongLong("current_money_key"), atDate);
-  driver().moveWallClock(100);
-  driver().enterForeground();
-  wait(12.0);
+  maybeGoAway();
+  for (int frame = 0; frame < 60 * 60 && showing<PlayScene>(); ++frame) driver().stepFrames(1);
   ASSERT_TRUE(showing<HomeScene>());
-  // 100 s away at 7 per second, and a little income since the date ended.
-  EXPECT_GE(home->getCurrentMoney(), atDate + 700);
-  EXPECT_LT(home->getCurrentMoney(), atDate + 700 + 7 * 4);
-  wait(1.0);
-  EXPECT_GE(ValueManager::getValueULongLong("current_money_key"), atDate + 700);
+  ASSERT_GT(frameClock() - since, 10.0);
+  expectCoveredTimePaid(home, shown, since);
 }
 
-TEST_F(CoveredHomeMoneyTest, TimeAwayDuringTheChapterOfAFirstPurchaseIsKept) {
-  ValueManager::setValueULongLong("action_count_key_1", 0);
-  ValueManager::setValueULongLong("current_money_key", 1000);
-  ValueManager::setValueULongLong("total_money_key", 5000);
-  HomeScene* home = launchToHome();
-  ASSERT_NE(home, nullptr);
-  driver().tap(43, 30);  // actions tab
-  const engine::Vec2 row = testing_support::actionRowCentre(1);
-  driver().tap(row.x, row.y);
-  driver().tap(256, 111);  // buy: 15, and its chapter is pushed
-  wait(1.5);
-  ASSERT_TRUE(showing<StoryScene>());
-  ASSERT_EQ(ValueManager::getActionCount(1), 1u);
-
-  driver().enterBackground();
-  driver().moveWallClock(100);  // at 1 per second
-  driver().enterForeground();
-  for (int tap = 0; tap < 80 && showing<StoryScene>(); ++tap) {
-    driver().tap(160, 40);
-    wait(0.5);
-  }
-  wait(1.5);
-  ASSERT_TRUE(showing<HomeScene>());
-  EXPECT_GE(home->getCurrentMoney(), 1000u - 15 + 100);
-  EXPECT_GE(home->getTotalMoney(), 5000u + 100);
-  EXPECT_LT(home->getCurrentMoney(), 1000u - 15 + 100 + 60);
-  wait(1.0);
-  EXPECT_EQ(stored("current_money_key"), home->getCurrentMoney());
-  EXPECT_EQ(stored("total_money_key"), home->getTotalMoney());
-  const std::string shown = home->getCurrentMoneyLabel()->getString();
-  EXPECT_NE(shown.find(ValueManager::formatNumber(home->getCurrentMoney())), std::string::npos)
-      << shown;
-}
+INSTANTIATE_TEST_SUITE_P(AwayInside, CoveredHomeMoneyTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "WithATripAway" : "WithoutATripAway");
+});
 
 }  // namespace

@@ -29,9 +29,8 @@ TEST_F(LifecycleMoneyTest, ColdStartWithoutASavedTimeEarnsFromTheFirstTick) {
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(homeState.moneyRate, 9u);
     driver().advance(10.0);
-    // 9 per second pays 1 every 0.2 s.
-    EXPECT_EQ(home->getCurrentMoney(), 50u) << saved;
-    EXPECT_EQ(stored("current_money_key"), 50u) << saved;
+    EXPECT_EQ(home->getCurrentMoney(), 90u) << saved;
+    EXPECT_EQ(stored("current_money_key"), 90u) << saved;
     engine::Director::reset();
     homeState = HomeState{};
     chekedRequest = 0;

@@ -64,35 +64,42 @@ TEST_F(HistoryLifecycleTest, BackgroundSavesTheShownMoneyAndTheTimeAwayIsCredite
   EXPECT_EQ(stored("total_money_key"), total + 100 * 40 + 2 + 100 * 40);
 }
 
-// The replay covers the history screen; its money comes back from the store.
-TEST_F(HistoryLifecycleTest, TimeAwayDuringAReplayIsKept) {
-  VM::setValueULongLong("action_count_key_1", 7);
+// The replay covers the history screen: the seconds it covers are paid when it
+// pops, the time away inside them once, as time away.
+TEST_F(HistoryLifecycleTest, TheSecondsOfAReplayArePaidAndTimeAwayInsideThemOnce) {
+  VM::setValueULongLong("action_count_key_1", 1000);  // 50 a tick
   driver().launch(app_);
   for (int i = 0; i < 10 && !showing<HomeScene>(); ++i) driver().stepFrames(1);
   driver().tap(320 - 43, 35);  // the history tab
   wait(0.5);
   ASSERT_TRUE(showing<HistoryScene>());
-  openedHistory();
+  HistoryScene* screen = openedHistory();
   tapChapter(1);
+  const unsigned long long shown = screen->getCurrentMoney();
+  const double since = engine::Director::getInstance().getTotalTime();
   wait(1.5);
   ASSERT_TRUE(showing<StoryScene>());
-  const unsigned long long atReplay = stored("current_money_key");
 
   driver().enterBackground();
-  driver().moveWallClock(100);  // at 7 per second
+  driver().moveWallClock(100);
   driver().enterForeground();
-  for (int tap = 0; tap < 60 && showing<StoryScene>(); ++tap) {
-    driver().tap(160, 40);
-    wait(0.5);
+  for (int frame = 0; frame < 60 * 60 && showing<StoryScene>(); ++frame) {
+    if (frame % 30 == 0) driver().tap(160, 40);
+    driver().stepFrames(1);
   }
-  wait(1.5);
   ASSERT_TRUE(showing<HistoryScene>());
-  EXPECT_GE(stored("current_money_key"), atReplay + 700);
-  EXPECT_LT(stored("current_money_key"), atReplay + 700 + 7 * 40);
+  const double covered = engine::Director::getInstance().getTotalTime() - since;
+  ASSERT_GT(covered, 5.0);
+  const auto expected = 100 * 1000 + static_cast<unsigned long long>(1000 * covered) + shown;
+  EXPECT_GE(screen->getCurrentMoney(), expected - 50);
+  EXPECT_LE(screen->getCurrentMoney(), expected + 50);
+  EXPECT_EQ(stored("current_money_key"), screen->getCurrentMoney());
+  EXPECT_EQ(screen->getTotalMoneyLabel()->getString(), yen(screen->getTotalMoney()));
+
   tapBack();
   wait(1.0);
   ASSERT_TRUE(showing<HomeScene>());
-  EXPECT_GE(HomeScene::liveScreen()->getCurrentMoney(), atReplay + 700);
+  EXPECT_GE(HomeScene::liveScreen()->getCurrentMoney(), expected - 50);
 }
 
 }  // namespace

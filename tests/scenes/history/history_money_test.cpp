@@ -1,7 +1,8 @@
-// The history screen's own money tick: interval and amount by income, and
-// saturation at the top of the range.
+// The history screen's own money tick: interval and amount by income, the
+// once-a-second save and saturation at the top of the range.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -15,30 +16,33 @@ constexpr unsigned long long kMax = ~0ULL;
 struct TickCase {
   unsigned long long copies;  // of action 1, one money a second each
   int framesPerTick;
-  unsigned long long amount;
+  unsigned long long firstTick;  // the whole yen of the income over one interval
 };
 
 void PrintTo(const TickCase& c, std::ostream* os) { *os << "income " << c.copies; }
 
 class HistoryMoneyTest : public HistoryFixture, public ::testing::WithParamInterface<TickCase> {};
 
-TEST_P(HistoryMoneyTest, TotalGrowsByOneStepPerInterval) {
+TEST_P(HistoryMoneyTest, TicksAtItsBandIntervalPaysTheWholeIncomeAndSavesEachSecond) {
   const TickCase c = GetParam();
   VM::setActionCount(1, c.copies);
   VM::setValueULongLong("current_money_key", 100);
   VM::setValueULongLong("total_money_key", 1000);
-  openHistory();
-  driver().stepFrames(c.framesPerTick);  // the first interval counts from the next frame
-  const unsigned long long total = stored("total_money_key");
-  const unsigned long long current = stored("current_money_key");
-  for (int tick = 1; tick <= 3; ++tick) {
-    driver().stepFrames(c.framesPerTick - 1);
-    EXPECT_EQ(stored("total_money_key"), total + (tick - 1) * c.amount) << "early, tick " << tick;
-    driver().stepFrames(1);
-    EXPECT_EQ(stored("total_money_key"), total + tick * c.amount) << "tick " << tick;
-    EXPECT_EQ(stored("current_money_key"), current + tick * c.amount) << "tick " << tick;
+  openHistory();  // the first interval counts from the next frame
+  driver().stepFrames(c.framesPerTick - 1);
+  EXPECT_EQ(history()->getTotalMoney(), 1000u);
+  driver().stepFrames(1);
+  EXPECT_EQ(history()->getTotalMoney(), 1000u + c.firstTick);
+  EXPECT_EQ(history()->getTotalMoneyLabel()->getString(), yen(1000u + c.firstTick));
+  if (c.framesPerTick < 60) {
+    EXPECT_EQ(stored("total_money_key"), 1000u) << "held until the save";
   }
-  EXPECT_EQ(history()->getTotalMoneyLabel()->getString(), yen(total + 3 * c.amount));
+
+  driver().stepFrames(60 - c.framesPerTick);
+  EXPECT_EQ(history()->getTotalMoney(), 1000u + c.copies);
+  EXPECT_EQ(stored("total_money_key"), 1000u + c.copies);
+  EXPECT_EQ(stored("current_money_key"), 100u + c.copies);
+  EXPECT_EQ(history()->getTotalMoneyLabel()->getString(), yen(1000u + c.copies));
 }
 
 INSTANTIATE_TEST_SUITE_P(Incomes, HistoryMoneyTest,
@@ -52,21 +56,34 @@ INSTANTIATE_TEST_SUITE_P(Incomes, HistoryMoneyTest,
 
 using HistoryMoneyEdgeTest = HistoryFixture;
 
-TEST_F(HistoryMoneyEdgeTest, MoneyStopsAtTheTopAndTheTickReadsTheStore) {
+TEST_F(HistoryMoneyEdgeTest, MoneyStopsAtTheTop) {
   VM::setActionCount(1, 100);  // 5 a tick
   VM::setValueULongLong("current_money_key", kMax - 3);
   VM::setValueULongLong("total_money_key", kMax - 1);
   openHistory();
-  wait(0.2);
+  wait(1.0);
   EXPECT_EQ(stored("current_money_key"), kMax);
   EXPECT_EQ(stored("total_money_key"), kMax);
+  EXPECT_EQ(history()->getTotalMoneyLabel()->getString(), yen(kMax));
+}
 
-  // Money written by others while the screen shows is picked up, not lost.
-  VM::setActionCount(1, 0);
-  VM::setValueULongLong("current_money_key", 42);
-  wait(1.1);
-  EXPECT_EQ(stored("current_money_key"), 42u);
-  EXPECT_EQ(history()->getCurrentMoney(), 42u);
+TEST_F(HistoryMoneyEdgeTest, CommitsOnceASecondAndAKillLosesAtMostTheLastSecond) {
+  VM::setActionCount(1, 1000);  // twenty ticks a second
+  openHistory();
+  wait(0.5);
+  const std::uint64_t commits = store().commitCount();
+  for (int frame = 1; frame <= 600; ++frame) {
+    driver().stepFrames(1);
+    // What a kill at this frame would leave.
+    ASSERT_GE(stored("total_money_key") + 1000, history()->getTotalMoney()) << frame;
+  }
+  EXPECT_LE(store().commitCount() - commits, 10u);
+  EXPECT_GE(store().commitCount() - commits, 9u);
+
+  // Leaving takes the money shown to the home screen.
+  tapBack();
+  EXPECT_EQ(stored("total_money_key"), history()->getTotalMoney());
+  EXPECT_EQ(stored("current_money_key"), history()->getCurrentMoney());
 }
 
 }  // namespace

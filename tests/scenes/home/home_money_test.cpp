@@ -13,8 +13,7 @@ namespace {
 struct TickCase {
   unsigned long long rate;
   double interval;
-  unsigned long long perTick;
-  unsigned long long perSecond;
+  unsigned long long firstTick;  // the whole yen of rate × interval
 };
 
 // Stable test names under ctest (the default prints padding bytes).
@@ -22,7 +21,7 @@ void PrintTo(const TickCase& c, std::ostream* os) { *os << "rate " << c.rate; }
 
 class MoneyTickTest : public HomeFixture, public ::testing::WithParamInterface<TickCase> {};
 
-TEST_P(MoneyTickTest, PaysItsBandAmountAtItsBandInterval) {
+TEST_P(MoneyTickTest, TicksAtItsBandIntervalAndPaysTheWholeIncomeEachSecond) {
   const TickCase c = GetParam();
   returningPlayer();
   ownAction(1, c.rate);  // action 1 earns 1 per copy
@@ -32,18 +31,20 @@ TEST_P(MoneyTickTest, PaysItsBandAmountAtItsBandInterval) {
   driver().stepFrames(frames - 1);
   EXPECT_EQ(moneyLabel(), yen(0));
   driver().stepFrames(1);
-  EXPECT_EQ(moneyLabel(), yen(c.perTick));
+  EXPECT_EQ(moneyLabel(), yen(c.firstTick));
   driver().stepFrames(60 - frames);
-  EXPECT_EQ(moneyLabel(), yen(c.perSecond));
-  EXPECT_EQ(stored("current_money_key"), c.perSecond);
-  EXPECT_EQ(stored("total_money_key"), c.perSecond);
+  EXPECT_EQ(moneyLabel(), yen(c.rate));
+  EXPECT_EQ(stored("current_money_key"), c.rate);
+  EXPECT_EQ(stored("total_money_key"), c.rate);
+  driver().stepFrames(60);
+  EXPECT_EQ(moneyLabel(), yen(2 * c.rate));
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, MoneyTickTest,
-                         ::testing::Values(TickCase{0, 1.0, 0, 0}, TickCase{1, 1.0, 1, 1},
-                                           TickCase{3, 0.5, 1, 2}, TickCase{4, 0.5, 2, 4},
-                                           TickCase{9, 0.2, 1, 5}, TickCase{15, 0.1, 1, 10},
-                                           TickCase{25, 0.1, 2, 20}),
+                         ::testing::Values(TickCase{0, 1.0, 0}, TickCase{1, 1.0, 1},
+                                           TickCase{3, 0.5, 1}, TickCase{4, 0.5, 2},
+                                           TickCase{9, 0.2, 1}, TickCase{15, 0.1, 1},
+                                           TickCase{25, 0.1, 2}),
                          [](const auto& info) { return "Rate" + std::to_string(info.param.rate); });
 
 using HomeMoneyTest = HomeFixture;
@@ -54,12 +55,13 @@ TEST_F(HomeMoneyTest, RaisedIncomeShortensTheTickAtOnce) {
   openHome();
   driver().stepFrames(30);
   ownAction(1, 20);
-  homeState.moneyRate = ValueManager::getMoneyRate();  // as a purchase does
-  // Re-armed at 0.1 s with half a second already counted: it pays at once.
+  homeState.moneyRate = ValueManager::getMoneyRate();
+  // Re-armed at 0.1 s with half a second already counted: it pays at once,
+  // the 31 frames since the start at the income it finds.
   driver().stepFrames(1);
-  EXPECT_EQ(moneyLabel(), yen(2));
+  EXPECT_EQ(moneyLabel(), yen(10));
   driver().stepFrames(6);
-  EXPECT_EQ(moneyLabel(), yen(4));
+  EXPECT_EQ(moneyLabel(), yen(12));
 }
 
 struct SaturationCase {

@@ -365,7 +365,8 @@ TEST_F(PlayMenuTest, LostDateTakesTheMoneyAtThePressAndShowsItAfterTheDate) {
   EXPECT_EQ(moneyLabel(), yen(100));  // the date tells it first
   waitOutTheDate();
   wait(0.7);
-  EXPECT_LT(home()->getCurrentMoney(), 10u);
+  // The 100 is gone; what is left is the income of the 12 s since the press.
+  EXPECT_LE(home()->getCurrentMoney(), 13u);
   EXPECT_EQ(moneyLabel(), yen(home()->getCurrentMoney()));
   EXPECT_EQ(stored("lost_money_key"), 107u);
   EXPECT_FALSE(homeState.openedPlayRecoverLabel->isVisible());

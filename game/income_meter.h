@@ -1,0 +1,26 @@
+// Income paid out as time passes, exact to the yen: each payment is the whole
+// yen earned since the one before, and the part of a yen left over waits for
+// the next, so any run of payments adds up to rate × time however it is cut.
+#pragma once
+
+#include <cstdint>
+
+class IncomeMeter {
+ public:
+  // Time is counted in whole microseconds, money in millionths of a yen, so
+  // the sums are exact integers.
+  static constexpr std::uint64_t kUnitsPerSecond = 1'000'000;
+
+  // Counting starts at now (seconds of a clock that only moves forward).
+  void start(double now);
+  bool isStarted() const { return started_; }
+  // The whole yen earned at rate yen a second from the last payment (or the
+  // start) to now, counting at most one hour of it, as for time away. 0 before
+  // start.
+  unsigned long long pay(double now, unsigned long long rate);
+
+ private:
+  std::uint64_t mark_ = 0;   // microseconds: the time paid up to
+  std::uint64_t carry_ = 0;  // millionths of a yen earned and not yet paid, below one yen
+  bool started_ = false;
+};
