@@ -61,15 +61,16 @@ void HomeScene::createField() {
   homeState.fieldBgFooter = spriteOrEmpty(fieldBgFooterPicture(maximumActionId));
   homeState.fieldBgFooter->setAnchorPoint(engine::Vec2(0.5f, 0));
   homeState.fieldBgFooter->setPosition(win.width / 2, 0);
-  addChild(homeState.fieldBgFooter);
+  addChild(homeState.fieldBgFooter.get());
 
   // The same sprite is both images, so a press shows no change.
   homeState.fieldBg = spriteOrEmpty(fieldBgPicture(maximumActionId));
-  homeState.fieldBgSprite = engine::MenuItemSprite::create(
-      homeState.fieldBg, homeState.fieldBg, [this](engine::Ref* sender) { onClickField(sender); });
+  homeState.fieldBgSprite =
+      engine::MenuItemSprite::create(homeState.fieldBg.get(), homeState.fieldBg.get(),
+                                     [this](engine::Ref* sender) { onClickField(sender); });
   homeState.fieldBgSprite->setAnchorPoint(engine::Vec2(0.5f, 1));
   homeState.fieldBgSprite->setContentSize(engine::Size(kFieldWidth, kFieldHeight));
-  engine::Menu* fieldMenu = engine::Menu::createWithItem(homeState.fieldBgSprite);
+  engine::Menu* fieldMenu = engine::Menu::createWithItem(homeState.fieldBgSprite.get());
   fieldMenu->setPosition(win.width / 2, win.height);
   addChild(fieldMenu);
 
@@ -79,15 +80,15 @@ void HomeScene::createField() {
   listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
     return onFieldTouchBegan(touch, event);
   };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, homeState.fieldBg);
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, homeState.fieldBg.get());
 
   homeState.fieldHeroin = spriteOrEmpty(kHeroinStand);
   homeState.fieldHeroinSprite =
-      engine::MenuItemSprite::create(homeState.fieldHeroin, homeState.fieldHeroin,
+      engine::MenuItemSprite::create(homeState.fieldHeroin.get(), homeState.fieldHeroin.get(),
                                      [this](engine::Ref* sender) { onClickHeroine(sender); });
   homeState.fieldHeroinSprite->setAnchorPoint(engine::Vec2(0, 0));
   homeState.fieldHeroinSprite->setPosition(75, 20);
-  engine::Menu* heroinMenu = engine::Menu::createWithItem(homeState.fieldHeroinSprite);
+  engine::Menu* heroinMenu = engine::Menu::createWithItem(homeState.fieldHeroinSprite.get());
   heroinMenu->setPosition(50, 0);
   homeState.fieldBgSprite->addChild(heroinMenu);
 
@@ -95,7 +96,7 @@ void HomeScene::createField() {
   homeState.fieldBubble->setAnchorPoint(engine::Vec2(0.5f, 1));
   homeState.fieldBubble->setPosition(win.width / 2, win.height - 64);
   homeState.fieldBubble->setOpacity(200);
-  addChild(homeState.fieldBubble);
+  addChild(homeState.fieldBubble.get());
   homeState.fieldBubble->setVisible(false);
 }
 
@@ -107,8 +108,9 @@ constexpr float kPopupRise = 20.f;
 // The popup's start in the field: its place, or low enough to rise to just
 // under the tutorial bubble, which would hide it.
 float popupY(engine::Label* popup) {
-  engine::Sprite* bubble = homeState.tutorialBubble;
-  if (!bubble || !bubble->isVisible() || !homeState.fieldBgSprite) return kPopupY;
+  engine::Sprite* bubble = homeState.tutorialBubble.get();
+  engine::Node* field = homeState.fieldBgSprite.get();
+  if (!bubble || !bubble->isVisible() || !field) return kPopupY;
   const float bubbleBottom = bubble->getNodeToWorldTransform()
                                  .applyToRect(engine::Rect(0, 0, bubble->getContentSize().width,
                                                            bubble->getContentSize().height))
@@ -145,7 +147,7 @@ void HomeScene::onClickField(engine::Ref* sender) {
       L("PLUS") + L("YEN_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_REAR");
   engine::Label* popup = createLabelOntline(text, 20, 0.5f, 0, w / 2, kPopupY, 0,
                                             engine::Color4B::WHITE, engine::Color4B::BLACK, 2);
-  riseAndFade(homeState.fieldBgSprite, popup, w / 2, popupY(popup), 0.3f);
+  riseAndFade(homeState.fieldBgSprite.get(), popup, w / 2, popupY(popup), 0.3f);
 
   plusCurrentMoney(ValueManager::getOneTapMoney());
 
@@ -169,7 +171,7 @@ void HomeScene::moveFieldHeroin(float dt) {
 void HomeScene::walkFieldHeroin(float dt) {
   (void)dt;
   if (homeState.isVisibleBubble) return;
-  engine::Sprite* heroin = homeState.fieldHeroin;
+  engine::Sprite* heroin = homeState.fieldHeroin.get();
   heroin->setFlippedX(homeState.isFlipMoveFieldHeroin);
   heroin->setTexture(kHeroinWalkA);
   for (const WalkFrame& frame : kWalkFrames) {

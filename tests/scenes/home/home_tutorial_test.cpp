@@ -139,19 +139,19 @@ TEST_F(TutorialTest, TheArrowClearsTheMovieButtonAndPointsLevelWithTheOfButton) 
   homeState.tutorialId = 8;
   proceed();
   ASSERT_TRUE(arrowShown());
-  const engine::Rect arrow = worldBox(homeState.tutorialArrow);
+  const engine::Rect arrow = worldBox(homeState.tutorialArrow.get());
   EXPECT_FALSE(meet(arrow, worldBox(homeState.buttonMovie->getChildren().front())));
   const engine::Rect tab = worldBox(homeState.tabAction->getChildren().front());
   EXPECT_NEAR(arrow.getMinY(), tab.getMaxY(), 3);  // the tip at the tab's top edge
 
   homeState.tutorialId = 27;
   home()->runTutorialHook(TutorialHook::kPlayMenuClose);
-  const engine::Rect right = worldBox(homeState.tutorialArrow);
+  const engine::Rect right = worldBox(homeState.tutorialArrow.get());
   const engine::Rect of = worldBox(homeState.buttonOf->getChildren().front());
   const float tipY = right.getMinY() + right.size.height / 2;
   EXPECT_GT(tipY, of.getMinY() + 8);  // not between the Of and the boost buttons
   EXPECT_LT(tipY, of.getMaxY() - 8);
-  EXPECT_LT(right.getMaxX() - 5, worldBox(homeState.ofPlusPer).getMinX());
+  EXPECT_LT(right.getMaxX() - 5, worldBox(homeState.ofPlusPer.get()).getMinX());
 }
 
 TEST_F(TutorialTest, ADialogClosedWithinTheSecondKeepsTheArrowHidden) {
