@@ -190,6 +190,7 @@ class FontCache {
 };
 
 std::uint64_t rasterCounter = 0;
+std::uint64_t measureCounter = 0;
 
 // Decodes one UTF-8 code point at i; returns its byte length (1 for bad bytes).
 std::size_t decodeUtf8(std::string_view s, std::size_t i, char32_t& cp) {
@@ -341,7 +342,14 @@ struct Label::Raster {
   std::vector<std::string> lines;
   std::vector<int> lineWidths;
   std::string measure;  // one piece being measured while wrapping
-  int width = 0;        // raster size in pixels
+  // What the lines were measured from.
+  bool measured = false;
+  std::string measuredText;
+  std::string measuredPath;
+  int measuredPixels = 0;
+  int measuredMaxLine = 0;
+  bool measuredBreak = false;
+  int width = 0;  // raster size in pixels
   int height = 0;
   // Raster, drawn lazily after a change.
   bool dirty = true;
@@ -356,6 +364,7 @@ Label::~Label() {
 }
 
 std::uint64_t Label::rasterisations() { return rasterCounter; }
+std::uint64_t Label::measurements() { return measureCounter; }
 
 void Label::setDefaultFont(const std::string& font) { FontCache::instance().setDefaultFont(font); }
 
@@ -455,32 +464,12 @@ void Label::setLineBreakWithoutSpace(bool on) {
   relayout();
 }
 
-void Label::relayout() {
-  Raster& r = *raster_;
-  r.dirty = true;
-  r.lineWidths.clear();
-  r.width = 0;
-  r.height = 0;
-  r.scale = Director::getInstance().getContentScaleFactor();
-  const float scale = r.scale;
-  FontCache& fonts = FontCache::instance();
-  r.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
-  r.fontPath = fonts.resolve(font_, r.pixelSize);
-  r.outlinePixels =
-      outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
-  TTF_Font* font = r.fontPath.empty() ? nullptr : fonts.get(r.fontPath, r.pixelSize, 0);
-  if (!font) {
-    r.lines.clear();
-    setContentSize(dimensions_);
-    return;
-  }
-  r.lineSkip = TTF_FontLineSkip(font);
-  r.fontHeight = TTF_FontHeight(font);
-  const int outline = r.outlinePixels;
-  const int fixedWidth =
-      dimensions_.width > 0.f ? static_cast<int>(std::lround(dimensions_.width * scale)) : 0;
-  const int maxLine = fixedWidth > 0 ? std::max(1, fixedWidth - 2 * outline) : 0;
+namespace {
 
+// The lines of the text, wrapped at maxLine pixels (0: at line breaks only),
+// and their widths.
+void measureLines(Label::Raster& r, TTF_Font* font, std::string_view text, int maxLine,
+                  bool breakAnywhere) {
   // Lines reuse the strings of the last layout: a relayout of the same shape
   // allocates nothing.
   std::size_t used = 0;
@@ -496,8 +485,8 @@ void Label::relayout() {
     while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
     setLine(line);
   };
-  auto widthOf = [&](std::string_view text) {
-    r.measure.assign(text);
+  auto widthOf = [&](std::string_view piece) {
+    r.measure.assign(piece);
     return textWidth(font, r.measure);
   };
 
@@ -517,7 +506,7 @@ void Label::relayout() {
     while (i < para.size()) {
       char32_t cp = 0;
       const std::size_t len = decodeUtf8(para, i, cp);
-      const bool anywhere = breakWithoutSpace_ || isCjk(cp);
+      const bool anywhere = breakAnywhere || isCjk(cp);
       if (cp == U' ') {
         breakEnd = i;
         breakNext = i + len;
@@ -547,8 +536,8 @@ void Label::relayout() {
     if (start < para.size()) addLine(para.substr(start));
   };
 
-  if (!text_.empty()) {
-    const std::string_view all(text_);
+  if (!text.empty()) {
+    const std::string_view all(text);
     std::size_t from = 0;
     while (true) {
       const std::size_t nl = all.find('\n', from);
@@ -559,12 +548,55 @@ void Label::relayout() {
     }
   }
   r.lines.resize(used);
+  r.lineWidths.clear();
+  for (const std::string& line : r.lines) r.lineWidths.push_back(textWidth(font, line));
+}
 
-  int widest = 0;
-  for (const std::string& line : r.lines) {
-    r.lineWidths.push_back(textWidth(font, line));
-    widest = std::max(widest, r.lineWidths.back());
+}  // namespace
+
+void Label::relayout() {
+  Raster& r = *raster_;
+  r.dirty = true;
+  r.width = 0;
+  r.height = 0;
+  r.scale = Director::getInstance().getContentScaleFactor();
+  const float scale = r.scale;
+  FontCache& fonts = FontCache::instance();
+  r.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * scale)));
+  r.fontPath = fonts.resolve(font_, r.pixelSize);
+  r.outlinePixels =
+      outlineWidth_ > 0 ? std::max(1, static_cast<int>(std::lround(outlineWidth_ * scale))) : 0;
+  TTF_Font* font = r.fontPath.empty() ? nullptr : fonts.get(r.fontPath, r.pixelSize, 0);
+  if (!font) {
+    r.lines.clear();
+    r.lineWidths.clear();
+    r.measured = false;
+    setContentSize(dimensions_);
+    return;
   }
+  r.lineSkip = TTF_FontLineSkip(font);
+  r.fontHeight = TTF_FontHeight(font);
+  const int outline = r.outlinePixels;
+  const int fixedWidth =
+      dimensions_.width > 0.f ? static_cast<int>(std::lround(dimensions_.width * scale)) : 0;
+  const int maxLine = fixedWidth > 0 ? std::max(1, fixedWidth - 2 * outline) : 0;
+
+  // Text is shaped only when what its lines depend on changed: an outline on a
+  // free-width label, a height or a colour costs no measuring.
+  if (!r.measured || r.measuredPixels != r.pixelSize || r.measuredMaxLine != maxLine ||
+      r.measuredBreak != breakWithoutSpace_ || r.measuredPath != r.fontPath ||
+      r.measuredText != text_) {
+    measureLines(r, font, text_, maxLine, breakWithoutSpace_);
+    ++measureCounter;
+    r.measured = true;
+    r.measuredText.assign(text_);
+    r.measuredPath.assign(r.fontPath);
+    r.measuredPixels = r.pixelSize;
+    r.measuredMaxLine = maxLine;
+    r.measuredBreak = breakWithoutSpace_;
+  }
+  int widest = 0;
+  for (const int width : r.lineWidths) widest = std::max(widest, width);
   const int lineCount = static_cast<int>(r.lines.size());
   const int textHeight = lineCount > 0 ? r.fontHeight + (lineCount - 1) * r.lineSkip : 0;
   r.width = fixedWidth > 0 ? fixedWidth : (widest > 0 ? widest + 2 * outline : 0);

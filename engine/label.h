@@ -54,6 +54,8 @@ class Label : public Node {
   // Rasterisations of label text since start (each change costs one, at the
   // next draw); benchmarks and tests check that frames alone cost none.
   static std::uint64_t rasterisations();
+  // Layouts that shaped the text (each change of text, font, size or width).
+  static std::uint64_t measurements();
 
   // The asset font drawn for a font name the pack does not hold (a bare system
   // font name, a file left out of the pack).

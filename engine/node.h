@@ -187,6 +187,11 @@ class Node : public Ref {
   friend class Scene;
 };
 
+// How a screen names a node of its tree (or another screen): the tree owns the
+// node, and the name reads as none once the node is gone.
+template <class T>
+using NodeRef = WeakRef<T>;
+
 // Appends root's subtree in draw order: within a parent, children with local
 // z < 0, then the parent, then children with local z >= 0 (ties by insertion);
 // then the whole list is stably sorted by global z order (lower first).

@@ -20,13 +20,46 @@ Pool& pool() {
 
 }  // namespace
 
-Ref::~Ref() = default;
+Ref::~Ref() { clearWeakRefs(); }
 
 void Ref::retain() { ++refs_; }
 
 void Ref::release() {
   assert(refs_ > 0);
-  if (--refs_ == 0) delete this;
+  if (--refs_ != 0) return;
+  // Emptied before the destructors run, so nothing they reach (a child, a
+  // callback) can find this object half destroyed through a weak reference.
+  clearWeakRefs();
+  delete this;
+}
+
+void Ref::clearWeakRefs() {
+  while (WeakLink* link = weakRefs_) {
+    weakRefs_ = link->next_;
+    link->target_ = nullptr;
+    link->prev_ = link->next_ = nullptr;
+  }
+}
+
+void WeakLink::attach(Ref* target) {
+  // An object being destroyed takes no new weak references: they would dangle.
+  if (!target || target->refs_ == 0) return;
+  target_ = target;
+  next_ = target->weakRefs_;
+  if (next_) next_->prev_ = this;
+  target->weakRefs_ = this;
+}
+
+void WeakLink::detach() {
+  if (!target_) return;
+  if (prev_) {
+    prev_->next_ = next_;
+  } else {
+    target_->weakRefs_ = next_;
+  }
+  if (next_) next_->prev_ = prev_;
+  target_ = nullptr;
+  prev_ = next_ = nullptr;
 }
 
 Ref* Ref::autorelease() {

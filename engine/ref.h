@@ -1,13 +1,16 @@
 // Intrusive reference counting. Factories (`T::create`) return objects with a
 // reference held by the autorelease pool, which the director drains at the end
 // of every frame; anything that must outlive the frame is retained by a parent
-// node or by a RefPtr.
+// node or by a RefPtr. Whoever only needs to reach an object while it exists
+// (a screen naming the nodes of its tree) holds a WeakRef.
 #pragma once
 
 #include <cstddef>
 #include <utility>
 
 namespace engine {
+
+class WeakLink;
 
 class Ref {
  public:
@@ -24,7 +27,73 @@ class Ref {
   virtual ~Ref();
 
  private:
+  void clearWeakRefs();
+
   unsigned refs_ = 1;
+  WeakLink* weakRefs_ = nullptr;  // every WeakRef naming this object, linked through them
+  friend class WeakLink;
+};
+
+// One entry of its target's list of weak references. An object about to be
+// deleted walks its list and empties each entry, so a weak reference costs no
+// allocation, and reading one is a plain load. Main thread only, like the
+// objects it names.
+class WeakLink {
+ protected:
+  WeakLink() = default;
+  explicit WeakLink(Ref* target) { attach(target); }
+  WeakLink(const WeakLink& other) { attach(other.target_); }
+  WeakLink& operator=(const WeakLink& other) {
+    if (this != &other) relink(other.target_);
+    return *this;
+  }
+  ~WeakLink() { detach(); }
+
+  void relink(Ref* target) {
+    if (target == target_) return;
+    detach();
+    attach(target);
+  }
+  Ref* target_ = nullptr;
+
+ private:
+  void attach(Ref* target);
+  void detach();
+
+  WeakLink* prev_ = nullptr;
+  WeakLink* next_ = nullptr;
+  friend class Ref;
+};
+
+// A reference that does not keep its object alive and reads as none from the
+// moment the object's last reference is released. `->` on an empty one is a
+// null dereference, so code that may outlive the object tests it first.
+template <class T>
+class WeakRef : private WeakLink {
+ public:
+  WeakRef() = default;
+  WeakRef(std::nullptr_t) {}                // NOLINT(google-explicit-constructor)
+  WeakRef(T* object) : WeakLink(object) {}  // NOLINT(google-explicit-constructor)
+  WeakRef(const WeakRef&) = default;
+  WeakRef& operator=(const WeakRef&) = default;
+  WeakRef& operator=(T* object) {
+    reset(object);
+    return *this;
+  }
+  WeakRef& operator=(std::nullptr_t) {
+    reset();
+    return *this;
+  }
+
+  T* get() const { return static_cast<T*>(target_); }
+  T* operator->() const { return get(); }
+  T& operator*() const { return *get(); }
+  explicit operator bool() const { return target_ != nullptr; }
+  void reset() { relink(nullptr); }  // needs no complete T
+  void reset(T* object) { relink(object); }
+
+  friend bool operator==(const WeakRef& ref, std::nullptr_t) { return !ref; }
+  friend bool operator==(const WeakRef& ref, const T* object) { return ref.get() == object; }
 };
 
 // The pool of pending releases. `drain` releases every object added since the

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/settings.h"
+#include "game/achievement_rules.h"
 #include "game/value_manager.h"
-#include "scenes/achievement/achievement_scene.h"
 
 const unsigned long long ValueManager::ActionStatus::COST[kActionCount] = {
     15ULL,          240ULL,          1600ULL,          10000ULL,          72000ULL,
@@ -223,7 +223,7 @@ int ValueManager::getAchievementUpdateLevel(int id) { return Achievement::UPDATE
 int ValueManager::getClearedAchievementCount() {
   int cleared = 0;
   for (int id = 1; id <= kAchievementCount; ++id) {
-    cleared += AchievementScene::isClearedArchive(id) ? 1 : 0;
+    cleared += achievement_rules::isCleared(id) ? 1 : 0;
   }
   return cleared;
 }

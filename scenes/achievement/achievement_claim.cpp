@@ -18,7 +18,7 @@ constexpr engine::Color4B kRisingOutline{35, 86, 126, 0};
 constexpr float kRisingSeconds = 0.3f;
 
 void showRisingMessage(int id, int reward) {
-  engine::ScrollView* list = achievementState.scrollView;
+  engine::ScrollView* list = achievementState.scrollView.get();
   if (!list) return;
   const std::string text = LocalizedString("BUTTON_DO_ACHIVEMENT_LEVELUP", "") +
                            ValueManager::formatNumber(static_cast<unsigned long long>(reward));
@@ -56,7 +56,7 @@ void AchievementScene::getLevel(int id) {
   ValueManager::setLevel(level);
   ValueManager::setValueBool(ValueManager::keyWithId("is_get_achievement_key_", id).c_str(), true);
 
-  if (engine::Sprite* mark = achievementState.clearedAchievementButton[id - 1]) {
+  if (engine::Sprite* mark = achievementState.clearedAchievementButton[id - 1].get()) {
     mark->setVisible(true);
   }
 }

@@ -1,6 +1,5 @@
-// The achievement screen and the rules of the fifty achievements. The rule
-// tests are static so the economy and the history screen can count progress
-// without a screen.
+// The achievement screen. Its rule tests forward to the game's achievement
+// rules, which the economy and the history screen count progress with.
 #pragma once
 
 #include <string>

@@ -1,7 +1,8 @@
-// Node pointers of the achievement screen shared by its files; rebuilt by
-// every opening of the screen and owned by its node tree.
+// Nodes of the achievement screen shared by its files; rebuilt by every
+// opening of the screen, owned by its node tree and named weakly.
 #pragma once
 
+#include "engine/node.h"
 #include "game/value_manager.h"
 
 namespace engine {
@@ -10,10 +11,10 @@ class Sprite;
 }  // namespace engine
 
 struct AchievementState {
-  engine::ScrollView* scrollView = nullptr;
+  engine::NodeRef<engine::ScrollView> scrollView;
   // Index id - 1.
-  engine::Sprite* listBackground[ValueManager::kAchievementCount] = {};
-  engine::Sprite* clearedAchievementButton[ValueManager::kAchievementCount] = {};
+  engine::NodeRef<engine::Sprite> listBackground[ValueManager::kAchievementCount];
+  engine::NodeRef<engine::Sprite> clearedAchievementButton[ValueManager::kAchievementCount];
   int clearedArchiveCount = 0;  // rows built this pass that are unlocked and cleared
 };
 

@@ -126,15 +126,23 @@ engine::Menu* HistoryScene::createStoryButton(int anchorX, int anchorY, int x, i
 
 void HistoryScene::openStory(int id) {
   AudioManager::playSE("se/click.mp3");
+  // One replay at a time: a second tap before the first chapter shows would
+  // stack a second story screen over this one.
+  if (storyPending_ || openedStory_) return;
+  storyPending_ = true;
   auto& store = engine::Settings::getInstance();
   store.setIntegerForKey("for_story_action_id_key", id);
   store.setBoolForKey("is_first_show_story_key", false);
-  runAction(engine::Sequence::create(
-      {engine::DelayTime::create(0), engine::CallFunc::create([this] {
-         // A kill during the chapter must not take the money shown before it.
-         saveMoneyCount();
-         engine::Director::getInstance().pushScene(StoryScene::createScene(), 1.0f);
-       })}));
+  runAction(
+      engine::Sequence::create({engine::DelayTime::create(0), engine::CallFunc::create([this] {
+                                  storyPending_ = false;
+                                  // A kill during the chapter must not take the money shown before
+                                  // it.
+                                  saveMoneyCount();
+                                  engine::Scene* story = StoryScene::createScene();
+                                  openedStory_ = story;
+                                  engine::Director::getInstance().pushScene(story, 1.0f);
+                                })}));
 }
 
 void HistoryScene::onClickButtonSound(engine::Ref* sender) {

@@ -15,7 +15,7 @@
 #include "scenes/home/tab_screen.h"
 #include "text/localized_string.h"
 
-engine::Menu* buttonCoverMusic = nullptr;
+engine::NodeRef<engine::Menu> buttonCoverMusic;
 
 namespace {
 
@@ -130,7 +130,7 @@ void HistoryScene::createView() {
   buttonCoverMusic =
       createButton("history/button_sound_on.png", "history/button_sound_on.png", 0, 1, 10, 1591, 7);
   if (buttonCoverMusic) {
-    list->addChild(buttonCoverMusic);
+    list->addChild(buttonCoverMusic.get());
     if (!ValueManager::getValueBool("key_setting_is_play_music")) {
       buttonCoverMusic->setVisible(false);
     }

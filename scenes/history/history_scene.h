@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
@@ -18,7 +19,7 @@ class Menu;
 
 // The sound button's "on" picture, laid over the "off" one; hidden while the
 // sound switch is off.
-extern engine::Menu* buttonCoverMusic;
+extern engine::NodeRef<engine::Menu> buttonCoverMusic;
 
 class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
  public:
@@ -91,6 +92,8 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   // Saves and stops paying: the next screen takes the money from the store.
   void stopEarning();
 
+  bool storyPending_ = false;                   // a replay is asked for and not yet pushed
+  engine::NodeRef<engine::Scene> openedStory_;  // the replay over this screen, until it is gone
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;
   engine::RefPtr<engine::Label> currentMoneyLabel_;

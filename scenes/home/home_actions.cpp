@@ -97,7 +97,7 @@ void HomeScene::openMenuAction() {
 
   homeState.openedActionTabLabel = createLabelOntline(L("ACTION"), 11, 0.5f, 0, 43, 242, 0,
                                                       engine::Color4B::WHITE, kActionTabOutline, 2);
-  addChild(homeState.openedActionTabLabel);
+  addChild(homeState.openedActionTabLabel.get());
 
   engine::ScrollView* list = addMenuList(panel, size.height - kPanelChrome, kListHeight);
   for (int id = 1; id <= kRowCount; ++id) {
@@ -105,7 +105,7 @@ void HomeScene::openMenuAction() {
   }
 
   homeState.closeTabAction = createMenuClose(0, 0, 8, 235, 1);
-  panel->addChild(homeState.closeTabAction);
+  panel->addChild(homeState.closeTabAction.get());
   runTutorialHook(TutorialHook::kOpenMenuAction);
 }
 
@@ -185,12 +185,12 @@ void HomeScene::openDetailAction(int id) {
   homeState.detailImage = spriteOrEmpty(largePicture(id, owned));
   homeState.detailImage->setAnchorPoint(engine::Vec2(0, 0));
   homeState.detailImage->setPosition(10, 186);
-  addChild(homeState.detailImage);
+  addChild(homeState.detailImage.get());
 
   const std::string unknown = L("UNKNOWN");
   homeState.detailActionNameLabel =
       createLabelDetail(owned ? L(keyed("ACTION_NAME_", id)) : unknown, 18, 0, 0, 10, H - 39, 2);
-  body->addChild(homeState.detailActionNameLabel);
+  body->addChild(homeState.detailActionNameLabel.get());
 
   body->addChild(createLabelDetail(L("ACTION_COUNT"), 13, 0, 0, 10, 90, 2));
   body->addChild(createLabelDetail(L("MONEY"), 13, 0, 0, 10, 73, 2));
@@ -198,24 +198,24 @@ void HomeScene::openDetailAction(int id) {
 
   homeState.detailActionCountLabel =
       createLabelDetail(ValueManager::getStrActionCount(id), 13, 1, 0, W - 10, 90, 0);
-  body->addChild(homeState.detailActionCountLabel);
+  body->addChild(homeState.detailActionCountLabel.get());
   homeState.detailGetMoneyLabel = createLabelDetail(
       owned ? ValueManager::getStrActionGetMoney(id) : unknown, 13, 1, 0, W - 10, 73, 0);
-  body->addChild(homeState.detailGetMoneyLabel);
+  body->addChild(homeState.detailGetMoneyLabel.get());
   homeState.detailGetActionCostLabel =
       createLabelDetail(ValueManager::getStrActionCost(id), 13, 1, 0, W - 10, 57, 1);
-  body->addChild(homeState.detailGetActionCostLabel);
+  body->addChild(homeState.detailGetActionCostLabel.get());
 
   homeState.detailActionDescription = createLabelDetail(
       owned ? L(keyed("ACTION_DESCRIPTION_", id)) : unknown, 13, 0, 0, 10, 110, 2);
-  body->addChild(homeState.detailActionDescription);
+  body->addChild(homeState.detailActionDescription.get());
 
   const int w = static_cast<int>(W), h = static_cast<int>(H);
   homeState.detailTwitterButton = createButton(
       "common/and_share_btn.png", "common/and_share_btn.png", 1, 1, w - 10, h - 10, 10);
   if (homeState.detailTwitterButton) {
     homeState.detailTwitterButton->setVisible(owned);
-    body->addChild(homeState.detailTwitterButton);
+    body->addChild(homeState.detailTwitterButton.get());
   }
 
   const engine::Color4B closeOutline = ValueManager::getOutlineColor(2);
@@ -232,7 +232,7 @@ void HomeScene::openDetailAction(int id) {
     body->addChild(createButtonCaption(L("BUTTON_RANKUP"), 13, W / 2, 31, greenOutline));
     homeState.detailActionRankOnButton =
         createButtonCaption(ValueManager::getStrActionRank(id), 10, W / 2, 18, greenOutline);
-    body->addChild(homeState.detailActionRankOnButton);
+    body->addChild(homeState.detailActionRankOnButton.get());
   } else {
     homeState.detailActionRankOnButton = nullptr;
   }
@@ -299,7 +299,7 @@ void HomeScene::afterFirstPurchase(int id) {
   // nothing to reopen and nothing to close.
   const bool reopen = homeState.viewAction != nullptr;
   if (homeState.spriteDetailRankup) {
-    removeNode(homeState.spriteDetailRankup);
+    removeNode(homeState.spriteDetailRankup.get());
     homeState.spriteDetailRankup = nullptr;
   }
   if (reopen) {
@@ -329,10 +329,10 @@ void HomeScene::setStringActionLabel() {
     homeState.detailActionDescription->setString(L(keyed("ACTION_DESCRIPTION_", id)));
     if (homeState.detailTwitterButton) homeState.detailTwitterButton->setVisible(true);
   }
-  if (engine::Label* count = homeState.ActionCountLabel[id - 1]) {
+  if (engine::Label* count = homeState.ActionCountLabel[id - 1].get()) {
     count->setString(ValueManager::getStrActionCount(id));
   }
-  if (engine::Label* money = homeState.ActionGetMoney[id - 1]) {
+  if (engine::Label* money = homeState.ActionGetMoney[id - 1].get()) {
     money->setString(ValueManager::getStrActionGetMoney(id));
   }
 }
@@ -350,8 +350,8 @@ void HomeScene::removeActionMenu() {
   if (homeState.viewAction) homeState.viewAction->setVisible(false);
   if (homeState.openedActionTabLabel) homeState.openedActionTabLabel->setVisible(false);
   enableButton();
-  if (homeState.viewAction) removeNode(homeState.viewAction);
-  if (homeState.openedActionTabLabel) removeNode(homeState.openedActionTabLabel);
+  if (homeState.viewAction) removeNode(homeState.viewAction.get());
+  if (homeState.openedActionTabLabel) removeNode(homeState.openedActionTabLabel.get());
   homeState.viewAction = nullptr;
   homeState.openedActionTabLabel = nullptr;
   homeState.closeTabAction = nullptr;

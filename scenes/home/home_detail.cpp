@@ -31,9 +31,9 @@ namespace {
 constexpr float kHeaderHeight = 62.f;
 
 // Closes a second-level dialog and shows the detail dialog under it again.
-void closeSecondLevel(engine::Sprite*& dialog) {
+void closeSecondLevel(engine::NodeRef<engine::Sprite>& dialog) {
   AudioManager::playSE(homeState.isPlayMusic, "se/cancel.mp3");
-  removeNode(dialog);
+  removeNode(dialog.get());
   dialog = nullptr;
   if (homeState.spriteDetail) {
     homeState.spriteDetail->setVisible(true);
@@ -45,7 +45,7 @@ void closeSecondLevel(engine::Sprite*& dialog) {
 
 void HomeScene::visibleDetailBackground() {
   // A second dim layer over the first would only darken the screen further.
-  if (homeState.detailBackGround) removeNode(homeState.detailBackGround);
+  if (homeState.detailBackGround) removeNode(homeState.detailBackGround.get());
   const engine::Size win = engine::Director::getInstance().getVisibleSize();
   engine::Sprite* dim = engine::Sprite::create();
   dim->setTextureRect(engine::Rect(0, 0, win.width, win.height - kHeaderHeight));
@@ -59,16 +59,16 @@ void HomeScene::visibleDetailBackground() {
 
 void HomeScene::invisibleDetailBackground() {
   if (homeState.spriteDetail) {
-    removeNode(homeState.spriteDetail);
+    removeNode(homeState.spriteDetail.get());
     homeState.spriteDetail = nullptr;
     forgetActionDialog();
   }
   if (homeState.detailBackGround) {
-    removeNode(homeState.detailBackGround);
+    removeNode(homeState.detailBackGround.get());
     homeState.detailBackGround = nullptr;
   }
   if (homeState.detailImage) {
-    removeNode(homeState.detailImage);
+    removeNode(homeState.detailImage.get());
     homeState.detailImage = nullptr;
   }
   // The play dialog's nodes went with its body; timed follow-ups of a date

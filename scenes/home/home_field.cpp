@@ -60,15 +60,16 @@ void HomeScene::createField() {
   homeState.fieldBgFooter = spriteOrEmpty(fieldBgFooterPicture(maximumActionId));
   homeState.fieldBgFooter->setAnchorPoint(engine::Vec2(0.5f, 0));
   homeState.fieldBgFooter->setPosition(win.width / 2, 0);
-  addChild(homeState.fieldBgFooter);
+  addChild(homeState.fieldBgFooter.get());
 
   // The same sprite is both images, so a press shows no change.
   homeState.fieldBg = spriteOrEmpty(fieldBgPicture(maximumActionId));
-  homeState.fieldBgSprite = engine::MenuItemSprite::create(
-      homeState.fieldBg, homeState.fieldBg, [this](engine::Ref* sender) { onClickField(sender); });
+  homeState.fieldBgSprite =
+      engine::MenuItemSprite::create(homeState.fieldBg.get(), homeState.fieldBg.get(),
+                                     [this](engine::Ref* sender) { onClickField(sender); });
   homeState.fieldBgSprite->setAnchorPoint(engine::Vec2(0.5f, 1));
   homeState.fieldBgSprite->setContentSize(engine::Size(kFieldWidth, kFieldHeight));
-  engine::Menu* fieldMenu = engine::Menu::createWithItem(homeState.fieldBgSprite);
+  engine::Menu* fieldMenu = engine::Menu::createWithItem(homeState.fieldBgSprite.get());
   fieldMenu->setPosition(win.width / 2, win.height);
   addChild(fieldMenu);
 
@@ -78,15 +79,15 @@ void HomeScene::createField() {
   listener->onTouchBegan = [this](engine::Touch* touch, engine::Event* event) {
     return onFieldTouchBegan(touch, event);
   };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, homeState.fieldBg);
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, homeState.fieldBg.get());
 
   homeState.fieldHeroin = spriteOrEmpty(kHeroinStand);
   homeState.fieldHeroinSprite =
-      engine::MenuItemSprite::create(homeState.fieldHeroin, homeState.fieldHeroin,
+      engine::MenuItemSprite::create(homeState.fieldHeroin.get(), homeState.fieldHeroin.get(),
                                      [this](engine::Ref* sender) { onClickHeroine(sender); });
   homeState.fieldHeroinSprite->setAnchorPoint(engine::Vec2(0, 0));
   homeState.fieldHeroinSprite->setPosition(75, 20);
-  engine::Menu* heroinMenu = engine::Menu::createWithItem(homeState.fieldHeroinSprite);
+  engine::Menu* heroinMenu = engine::Menu::createWithItem(homeState.fieldHeroinSprite.get());
   heroinMenu->setPosition(50, 0);
   homeState.fieldBgSprite->addChild(heroinMenu);
 
@@ -94,7 +95,7 @@ void HomeScene::createField() {
   homeState.fieldBubble->setAnchorPoint(engine::Vec2(0.5f, 1));
   homeState.fieldBubble->setPosition(win.width / 2, win.height - 64);
   homeState.fieldBubble->setOpacity(200);
-  addChild(homeState.fieldBubble);
+  addChild(homeState.fieldBubble.get());
   homeState.fieldBubble->setVisible(false);
 }
 
@@ -121,7 +122,7 @@ void HomeScene::onClickField(engine::Ref* sender) {
   const float w = engine::Director::getInstance().getVisibleSize().width;
   const std::string text =
       L("PLUS") + L("YEN_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_REAR");
-  riseAndFade(homeState.fieldBgSprite,
+  riseAndFade(homeState.fieldBgSprite.get(),
               createLabelOntline(text, 20, 0.5f, 0, w / 2, 210, 0, engine::Color4B::WHITE,
                                  engine::Color4B::BLACK, 2),
               w / 2, 210, 0.3f);
@@ -148,7 +149,7 @@ void HomeScene::moveFieldHeroin(float dt) {
 void HomeScene::walkFieldHeroin(float dt) {
   (void)dt;
   if (homeState.isVisibleBubble) return;
-  engine::Sprite* heroin = homeState.fieldHeroin;
+  engine::Sprite* heroin = homeState.fieldHeroin.get();
   heroin->setFlippedX(homeState.isFlipMoveFieldHeroin);
   heroin->setTexture(kHeroinWalkA);
   for (const WalkFrame& frame : kWalkFrames) {

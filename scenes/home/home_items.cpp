@@ -138,9 +138,9 @@ void HomeScene::openDetailOf() {
   body->addChild(createLabelDetail(L("OF_POSSESSION_COUNT"), 13, 0, 0, 10, 76, 0));
   homeState.detailOfPlusPer =
       createLabelDetail(ValueManager::getStrOfPlusPer(), 13, 1, 0, 290, 92, 0);
-  body->addChild(homeState.detailOfPlusPer);
+  body->addChild(homeState.detailOfPlusPer.get());
   homeState.detailOfCount = createLabelDetail(ValueManager::getStrOfCount(), 13, 1, 0, 290, 76, 0);
-  body->addChild(homeState.detailOfCount);
+  body->addChild(homeState.detailOfCount.get());
 
   addDialogButton(this, body, 1, 0, 50, 20, "BUTTON_CLOSE", 94, 41);
   homeState.ofButtonLabel = nullptr;
@@ -193,11 +193,11 @@ void HomeScene::openDetailShare() {
   body->addChild(createLabelDetail(L("TG_POSSESSION_COUNT"), 13, 0, 0, 10, 68, 0));
   homeState.detailTgCount =
       createLabelDetail(ValueManager::getStrTgCount(), 13, 1, 0, w - 10, 68, 1);
-  body->addChild(homeState.detailTgCount);
+  body->addChild(homeState.detailTgCount.get());
   homeState.shareLimitLabel =
       createLabelDetail(ValueManager::getNextGetTgTime(), 13, 1, 0, w - 10, 98, 1);
   homeState.shareLimitLabel->setVisible(ValueManager::isLimitSharePowerupTime());
-  body->addChild(homeState.shareLimitLabel);
+  body->addChild(homeState.shareLimitLabel.get());
 
   const bool usable = ValueManager::getTgCount() >= 1 && !ValueManager::isTgTime();
   if (usable) addDialogButton(this, body, 14, 0, 162, 20, "BUTTON_USE", 206, 41);
@@ -260,8 +260,9 @@ void afterVideo(HomeScene* home) {
       home->invisibleDetailBackground();
       home->enableButton();
     }
-    for (engine::Menu* menu : {homeState.tabAction, homeState.tabPlay, homeState.tabHistory,
-                               homeState.buttonOf, homeState.buttonSharePowerup}) {
+    for (engine::Menu* menu :
+         {homeState.tabAction.get(), homeState.tabPlay.get(), homeState.tabHistory.get(),
+          homeState.buttonOf.get(), homeState.buttonSharePowerup.get()}) {
       if (menu) menu->setEnabled(true);
     }
     homeState.CAN_CLEANING = true;
@@ -273,7 +274,7 @@ void afterVideo(HomeScene* home) {
 }  // namespace
 
 void HomeScene::loadedPlayMovieAd() {
-  engine::Menu* button = homeState.buttonMovie;
+  engine::Menu* button = homeState.buttonMovie.get();
   if (!button) return;
   if (!button->isVisible()) {
     if (ValueManager::getValueBool("key_is_loaded_play_movie_ad")) button->setVisible(true);

@@ -47,7 +47,7 @@ constexpr RowHandler kRowHandlers[ValueManager::kPlaySpotCount] = {
 // The close area that triggers this sits inside the panel being removed; keep
 // the node alive until the end of the frame.
 template <class T>
-void removeNode(T*& node) {
+void removeNode(engine::NodeRef<T>& node) {
   if (!node) return;
   node->setVisible(false);
   node->retain();
@@ -99,12 +99,12 @@ void HomeScene::openMenuPlay() {
 
   homeState.openedPlayRecoverLabel = panelLabel(ValueManager::getStrRecoveryAllTime(), 0.5f, 280);
   homeState.openedPlayRecoverLabel->setVisible(stamina == 0);
-  addChild(homeState.openedPlayRecoverLabel);
+  addChild(homeState.openedPlayRecoverLabel.get());
   homeState.openedPlayRecoverLabel2 = panelLabel(L("RECOVERY_ALL"), 0.5f, 268);
   homeState.openedPlayRecoverLabel2->setVisible(stamina == 0);
-  addChild(homeState.openedPlayRecoverLabel2);
+  addChild(homeState.openedPlayRecoverLabel2.get());
   homeState.openedPlayTabLabel = panelLabel(L("PLAY"), 0, 243);
-  addChild(homeState.openedPlayTabLabel);
+  addChild(homeState.openedPlayTabLabel.get());
 
   engine::ScrollView* list = addMenuList(panel, size.height - kListMargin, kListHeight);
   for (int id = 1; id <= ValueManager::kPlaySpotCount; ++id) {
@@ -112,7 +112,7 @@ void HomeScene::openMenuPlay() {
   }
 
   homeState.closeTabPlay = createMenuClose(0, 0, 86, 235, 2);
-  panel->addChild(homeState.closeTabPlay);
+  panel->addChild(homeState.closeTabPlay.get());
 
   runTutorialHook(TutorialHook::kOpenMenuPlay);
 }
@@ -226,16 +226,16 @@ void HomeScene::openDetailPlay(int id) {
   if (open) {
     homeState.buttonPlay =
         createButton("home/play/button_play.png", "home/play/button_play.png", 1, 0, w - 30, 10, 8);
-    if (homeState.buttonPlay) body->addChild(homeState.buttonPlay);
+    if (homeState.buttonPlay) body->addChild(homeState.buttonPlay.get());
     homeState.detailPlayLabel = createLabelOntline(L("BUTTON_PLAY"), kTextSize, 0, 0.5f, 148, 31, 2,
                                                    white, ValueManager::getOutlineColor(1), 2);
     homeState.detailPlayLabel->setWidth(84);
-    body->addChild(homeState.detailPlayLabel);
+    body->addChild(homeState.detailPlayLabel.get());
 
     const unsigned long long stamina = playStamina();
-    engine::Sprite** faces[] = {&homeState.viewPlayButtonStamina1,
-                                &homeState.viewPlayButtonStamina2,
-                                &homeState.viewPlayButtonStamina3};
+    engine::NodeRef<engine::Sprite>* faces[] = {&homeState.viewPlayButtonStamina1,
+                                                &homeState.viewPlayButtonStamina2,
+                                                &homeState.viewPlayButtonStamina3};
     const int faceX[] = {w - 88, w - 71, w - 53};
     for (int i = 0; i < 3; ++i) {
       engine::Sprite* face = spriteOrEmpty("home/play/button_play_face.png");

@@ -41,9 +41,9 @@ void showPlayTabPicture(unsigned long long stamina) {
 
 // The face that leaves for stamina s: the faces empty from the left.
 engine::Sprite* leavingFace(unsigned long long stamina) {
-  if (stamina >= 3) return homeState.viewPlayButtonStamina1;
-  if (stamina == 2) return homeState.viewPlayButtonStamina2;
-  return homeState.viewPlayButtonStamina3;
+  if (stamina >= 3) return homeState.viewPlayButtonStamina1.get();
+  if (stamina == 2) return homeState.viewPlayButtonStamina2.get();
+  return homeState.viewPlayButtonStamina3.get();
 }
 
 engine::FiniteTimeAction* after(float seconds, std::function<void()> fn) {

@@ -41,7 +41,7 @@ struct RankupRow {
   float y;
   const char* caption;
   std::string (*value)(int id);
-  engine::Label* HomeState::*label;
+  engine::NodeRef<engine::Label> HomeScreenState::*label;
 };
 
 constexpr RankupRow kRows[] = {
@@ -111,7 +111,7 @@ void HomeScene::setRankupLabels() {
       title->setString(titleText(id));
   }
   for (const RankupRow& row : kRows) {
-    if (engine::Label* label = homeState.*row.label) label->setString(row.value(id));
+    if (engine::Label* label = (homeState.*row.label).get()) label->setString(row.value(id));
   }
 }
 
@@ -119,7 +119,7 @@ void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
   auto body = [this]() -> engine::Node* {
-    if (homeState.spriteDetailRankup) return homeState.spriteDetailRankup;
+    if (homeState.spriteDetailRankup) return homeState.spriteDetailRankup.get();
     return this;
   };
   auto refuse = [&body](const char* key) {

@@ -57,12 +57,12 @@ bool isTutorialRunning() { return homeState.tutorialId >= 1 && homeState.tutoria
 
 // The tabs and side buttons that menus and dialogs switch off.
 std::array<engine::Menu*, 7> homeButtons() {
-  return {homeState.tabAction,  homeState.tabPlay,  homeState.tabAchivement,
-          homeState.tabHistory, homeState.buttonOf, homeState.buttonSharePowerup,
-          homeState.buttonMovie};
+  return {homeState.tabAction.get(),  homeState.tabPlay.get(),  homeState.tabAchivement.get(),
+          homeState.tabHistory.get(), homeState.buttonOf.get(), homeState.buttonSharePowerup.get(),
+          homeState.buttonMovie.get()};
 }
 
-HomeScene* liveHome = nullptr;
+engine::NodeRef<HomeScene> liveHome;
 
 }  // namespace
 
@@ -70,15 +70,15 @@ engine::Scene* HomeScene::createScene() {
   return engine::sceneWithLayer(engine::createAutoreleased<HomeScene>());
 }
 
-HomeScene::~HomeScene() {
-  if (liveHome == this) liveHome = nullptr;
-}
+HomeScene::~HomeScene() = default;
 
-HomeScene* HomeScene::liveScreen() { return liveHome; }
+HomeScene* HomeScene::liveScreen() { return liveHome.get(); }
 
 bool HomeScene::init() {
   if (!engine::Layer::init()) return false;
   liveHome = this;
+  // Names left by a screen that is gone must not be taken for this one's.
+  homeState.resetScreen();
   GoogleAnalyticsTracker::sendScreen("HomeScene");
 
   currentMoney_ = ValueManager::getValueULongLong("current_money_key");
@@ -95,29 +95,6 @@ bool HomeScene::init() {
   createView();
   createTab();
 
-  homeState.spriteDetail = nullptr;
-  homeState.detailImage = nullptr;
-  homeState.spriteDetailRankup = nullptr;
-  // A new screen has no dialog or menu open; pointers left by a screen that
-  // is gone must not be taken for open ones.
-  homeState.spriteDetailReview = nullptr;
-  homeState.detailBackGround = nullptr;
-  homeState.viewAction = nullptr;
-  homeState.viewPlay = nullptr;
-  homeState.openedActionTabLabel = nullptr;
-  homeState.closeTabAction = nullptr;
-  homeState.ActionCountLabel.fill(nullptr);
-  homeState.ActionGetMoney.fill(nullptr);
-  forgetActionDialog();
-  homeState.openedPlayRecoverLabel = homeState.openedPlayRecoverLabel2 = nullptr;
-  homeState.openedPlayTabLabel = nullptr;
-  homeState.closeTabPlay = homeState.buttonPlay = nullptr;
-  homeState.detailPlayLabel = nullptr;
-  homeState.viewPlayButtonStamina1 = homeState.viewPlayButtonStamina2 = nullptr;
-  homeState.viewPlayButtonStamina3 = nullptr;
-  homeState.isVisibleBubble = false;
-  homeState.CAN_CLEANING = true;
-
   if (!ValueManager::getValueBool("key_is_first_wake_setting_music")) {
     ValueManager::setValueBool("key_setting_is_play_music", true);
     ValueManager::setValueBool("key_is_first_wake_setting_music", true);
@@ -126,11 +103,6 @@ bool HomeScene::init() {
   homeState.isPlayMusic = ValueManager::getValueBool("key_setting_is_play_music");
   AudioManager::playBGM("bgm/bgm_default.mp3");
 
-  homeState.tutorialBubble = nullptr;
-  homeState.tutorialLabel = nullptr;
-  homeState.tutorialButton = nullptr;
-  homeState.tutorialButtonLabel = nullptr;
-  homeState.tutorialArrow = nullptr;
   if (!ValueManager::getValueBool("is_not_first_now_key")) {
     ValueManager::setValueBool("is_not_first_now_key", true);
     homeState.tutorialId = 2;
@@ -190,7 +162,7 @@ void HomeScene::createHeader() {
   addChild(rate);
 
   homeState.heroLevelLabel = createLabel(ValueManager::getStrLevel(), 13, 1, 1, w - 4, h - 40, 1);
-  addChild(homeState.heroLevelLabel);
+  addChild(homeState.heroLevelLabel.get());
 }
 
 void HomeScene::createView() {
@@ -199,27 +171,27 @@ void HomeScene::createView() {
   homeState.tapMoneyLabel =
       createLabel(L("YEN_TAP_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_TAP_REAR"), 13, 1,
                   0, w - 14, 214, 0);
-  addChild(homeState.tapMoneyLabel);
+  addChild(homeState.tapMoneyLabel.get());
 
   homeState.ofPlusPer = createLabel(ValueManager::getStrOfPlusPer(), 13, 1, 0, w - 50, 180, 1);
-  addChild(homeState.ofPlusPer);
+  addChild(homeState.ofPlusPer.get());
 
   const int right = static_cast<int>(w) - 10;
   homeState.buttonOf =
       createButton("home/button_of.png", "home/button_of.png", 1, 0, right, 174, 15);
-  if (homeState.buttonOf) addChild(homeState.buttonOf);
+  if (homeState.buttonOf) addChild(homeState.buttonOf.get());
   homeState.buttonSharePowerup =
       createButton("home/button_share.png", "home/button_share.png", 1, 0, right, 130, 16);
-  if (homeState.buttonSharePowerup) addChild(homeState.buttonSharePowerup);
+  if (homeState.buttonSharePowerup) addChild(homeState.buttonSharePowerup.get());
 
   homeState.shareBoostLabel = createLabel(L("TG"), 13, 1, 0, w - 50, 135, 1);
-  addChild(homeState.shareBoostLabel);
+  addChild(homeState.shareBoostLabel.get());
 
   homeState.buttonMovie =
       createButton("home/button_movie.png", "home/button_movie.png", 0, 0, 10, 137, 17);
   if (homeState.buttonMovie) {
     homeState.buttonMovie->setVisible(false);
-    addChild(homeState.buttonMovie);
+    addChild(homeState.buttonMovie.get());
   }
   if (!ValueManager::isLockedMovieAd() &&
       !ValueManager::getValueBool("key_is_loaded_play_movie_ad")) {
@@ -238,8 +210,8 @@ void HomeScene::createTab() {
       createTab("tab/tab_achievement.png", "tab/tab_achievement.png", 1, 0, w - 86, 10, 4);
   homeState.tabHistory =
       createTab("tab/tab_history.png", "tab/tab_history.png", 1, 0, w - 8, 10, 3);
-  for (engine::Menu* tab :
-       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory}) {
+  for (engine::Menu* tab : {homeState.tabAction.get(), homeState.tabPlay.get(),
+                            homeState.tabAchivement.get(), homeState.tabHistory.get()}) {
     if (tab) addChild(tab);
   }
 
@@ -253,11 +225,11 @@ void HomeScene::createTab() {
   homeState.playRecoverLabel = createLabelOntline(ValueManager::getStrRecoveryAllTime(), 11, 0.5f,
                                                   0.5f, 121, 49, 0, white, gold, 2);
   homeState.playRecoverLabel->setVisible(stamina == 0);
-  addChild(homeState.playRecoverLabel);
+  addChild(homeState.playRecoverLabel.get());
   homeState.playRecoverLabel2 =
       createLabelOntline(L("RECOVERY_ALL"), 11, 0.5f, 0.5f, 121, 37, 0, white, gold, 2);
   homeState.playRecoverLabel2->setVisible(stamina == 0);
-  addChild(homeState.playRecoverLabel2);
+  addChild(homeState.playRecoverLabel2.get());
   addChild(createLabelOntline(L("PLAY"), 11, 0.5f, 0, 121, 13, 0, white, gold, 2));
   // The Chinese and Korean font is narrower; other scripts need the smaller size to fit.
   const bool secondFont = std::string(ValueManager::getSystemFont()) == "fonts/mplus-1c-heavy.ttf";

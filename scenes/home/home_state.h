@@ -1,10 +1,16 @@
 // State of the home screen shared by its files. There is never more than one
-// home screen alive, so it lives in one program-wide object; node pointers
-// point into the current screen's tree and are rebuilt by each build step.
+// home screen alive, so it lives in one program-wide object, in two parts: the
+// nodes of the screen being shown (with the flags that belong to that one
+// screen), reset together when a screen is built, and the few values the game
+// keeps from one home screen to the next. Nodes are named through weak
+// references: the screen's tree owns them, and a name reads as none once its
+// node is gone, so no handler can reach into a freed dialog or screen.
 #pragma once
 
 #include <array>
 #include <string>
+
+#include "engine/node.h"
 
 namespace engine {
 class Label;
@@ -13,98 +19,106 @@ class MenuItemSprite;
 class Sprite;
 }  // namespace engine
 
-struct HomeState {
+struct HomeScreenState {
   // Screen skeleton.
-  unsigned long long moneyRate = 0;  // income per second, copy of getMoneyRate()
-  bool isReloadMoney = false;        // next money tick reloads both values from the store
-  engine::Label* tapMoneyLabel = nullptr;
-  engine::Label* heroLevelLabel = nullptr;
-  engine::Label* ofPlusPer = nullptr;
-  engine::Menu* buttonOf = nullptr;
-  engine::Menu* buttonSharePowerup = nullptr;
-  engine::Menu* buttonMovie = nullptr;
-  engine::Label* shareBoostLabel = nullptr;
-  engine::Menu* tabAction = nullptr;
-  engine::Menu* tabPlay = nullptr;
-  engine::Menu* tabAchivement = nullptr;
-  engine::Menu* tabHistory = nullptr;
-  engine::Sprite* normalButtonTabPlay = nullptr;
-  engine::Sprite* selectedButtonTabPlay = nullptr;
-  engine::Label* playRecoverLabel = nullptr;
-  engine::Label* playRecoverLabel2 = nullptr;
+  engine::NodeRef<engine::Label> tapMoneyLabel;
+  engine::NodeRef<engine::Label> heroLevelLabel;
+  engine::NodeRef<engine::Label> ofPlusPer;
+  engine::NodeRef<engine::Menu> buttonOf;
+  engine::NodeRef<engine::Menu> buttonSharePowerup;
+  engine::NodeRef<engine::Menu> buttonMovie;
+  engine::NodeRef<engine::Label> shareBoostLabel;
+  engine::NodeRef<engine::Menu> tabAction;
+  engine::NodeRef<engine::Menu> tabPlay;
+  engine::NodeRef<engine::Menu> tabAchivement;
+  engine::NodeRef<engine::Menu> tabHistory;
+  engine::NodeRef<engine::Sprite> normalButtonTabPlay;
+  engine::NodeRef<engine::Sprite> selectedButtonTabPlay;
+  engine::NodeRef<engine::Label> playRecoverLabel;
+  engine::NodeRef<engine::Label> playRecoverLabel2;
   // Panels of the open actions / play menu; none while closed.
-  engine::Sprite* viewAction = nullptr;
-  engine::Sprite* viewPlay = nullptr;
-  bool isPlayMusic = true;  // the sound switch, passed to every effect of this screen
-  int tutorialId = 0;       // 0: no tutorial
+  engine::NodeRef<engine::Sprite> viewAction;
+  engine::NodeRef<engine::Sprite> viewPlay;
 
   // Detail dialog slot.
-  engine::Sprite* spriteDetail = nullptr;
-  engine::Sprite* detailImage = nullptr;
-  engine::Sprite* detailBackGround = nullptr;  // the dim layer
-  engine::Sprite* spriteDetailRankup = nullptr;
-  engine::Sprite* spriteDetailReview = nullptr;
+  engine::NodeRef<engine::Sprite> spriteDetail;
+  engine::NodeRef<engine::Sprite> detailImage;
+  engine::NodeRef<engine::Sprite> detailBackGround;  // the dim layer
+  engine::NodeRef<engine::Sprite> spriteDetailRankup;
+  engine::NodeRef<engine::Sprite> spriteDetailReview;
   bool CAN_CLEANING = true;  // field and heroine react to taps; cleared while a dialog is open
 
   // Tap field and heroine.
-  engine::Sprite* fieldBgFooter = nullptr;
-  engine::Sprite* fieldBg = nullptr;
-  engine::MenuItemSprite* fieldBgSprite = nullptr;
-  engine::Sprite* fieldHeroin = nullptr;
-  engine::MenuItemSprite* fieldHeroinSprite = nullptr;
-  engine::Sprite* fieldBubble = nullptr;
-  bool isFlipMoveFieldHeroin = false;  // the latest move went to the right
-  unsigned int currentMoveFieldHeroinWidth = 0;
+  engine::NodeRef<engine::Sprite> fieldBgFooter;
+  engine::NodeRef<engine::Sprite> fieldBg;
+  engine::NodeRef<engine::MenuItemSprite> fieldBgSprite;
+  engine::NodeRef<engine::Sprite> fieldHeroin;
+  engine::NodeRef<engine::MenuItemSprite> fieldHeroinSprite;
+  engine::NodeRef<engine::Sprite> fieldBubble;
   bool isVisibleBubble = false;  // talking: no walks, no reaction to taps
-  bool isOpenMenu = true;        // the latest field touch began at height 230 or below
 
   // Actions menu and the action detail dialog; rows are indexed by id - 1.
-  engine::Label* openedActionTabLabel = nullptr;
-  engine::Menu* closeTabAction = nullptr;
-  std::array<engine::Label*, 14> ActionCountLabel{};
-  std::array<engine::Label*, 14> ActionGetMoney{};
-  int selectedActionId = 1;
-  engine::Label* detailActionNameLabel = nullptr;
-  engine::Label* detailActionDescription = nullptr;
-  engine::Label* detailActionCountLabel = nullptr;
-  engine::Label* detailGetMoneyLabel = nullptr;
-  engine::Label* detailGetActionCostLabel = nullptr;
-  engine::Menu* detailTwitterButton = nullptr;
-  engine::Label* detailActionRankOnButton = nullptr;
+  engine::NodeRef<engine::Label> openedActionTabLabel;
+  engine::NodeRef<engine::Menu> closeTabAction;
+  std::array<engine::NodeRef<engine::Label>, 14> ActionCountLabel{};
+  std::array<engine::NodeRef<engine::Label>, 14> ActionGetMoney{};
+  engine::NodeRef<engine::Label> detailActionNameLabel;
+  engine::NodeRef<engine::Label> detailActionDescription;
+  engine::NodeRef<engine::Label> detailActionCountLabel;
+  engine::NodeRef<engine::Label> detailGetMoneyLabel;
+  engine::NodeRef<engine::Label> detailGetActionCostLabel;
+  engine::NodeRef<engine::Menu> detailTwitterButton;
+  engine::NodeRef<engine::Label> detailActionRankOnButton;
 
   // Rank-up dialog values.
-  engine::Label* detailCurrentRankLabel = nullptr;
-  engine::Label* detailCurrentRankBonusLabel = nullptr;
-  engine::Label* detailNextRankBonusLabel = nullptr;
-  engine::Label* detailRankupUnlockedLevelLabel = nullptr;
-  engine::Label* detailRankupCostLabel = nullptr;
+  engine::NodeRef<engine::Label> detailCurrentRankLabel;
+  engine::NodeRef<engine::Label> detailCurrentRankBonusLabel;
+  engine::NodeRef<engine::Label> detailNextRankBonusLabel;
+  engine::NodeRef<engine::Label> detailRankupUnlockedLevelLabel;
+  engine::NodeRef<engine::Label> detailRankupCostLabel;
 
   // Play menu and play detail dialog; none while closed.
-  engine::Label* openedPlayRecoverLabel = nullptr;
-  engine::Label* openedPlayRecoverLabel2 = nullptr;
-  engine::Label* openedPlayTabLabel = nullptr;
-  engine::Menu* closeTabPlay = nullptr;
-  int selectedPlayId = 1;  // spot of the play dialog opened last
-  engine::Label* detailPlayLabel = nullptr;
-  engine::Menu* buttonPlay = nullptr;
-  engine::Sprite* viewPlayButtonStamina1 = nullptr;
-  engine::Sprite* viewPlayButtonStamina2 = nullptr;
-  engine::Sprite* viewPlayButtonStamina3 = nullptr;
+  engine::NodeRef<engine::Label> openedPlayRecoverLabel;
+  engine::NodeRef<engine::Label> openedPlayRecoverLabel2;
+  engine::NodeRef<engine::Label> openedPlayTabLabel;
+  engine::NodeRef<engine::Menu> closeTabPlay;
+  engine::NodeRef<engine::Label> detailPlayLabel;
+  engine::NodeRef<engine::Menu> buttonPlay;
+  engine::NodeRef<engine::Sprite> viewPlayButtonStamina1;
+  engine::NodeRef<engine::Sprite> viewPlayButtonStamina2;
+  engine::NodeRef<engine::Sprite> viewPlayButtonStamina3;
 
   // Tutorial. The bubble, its text and the proceed button live until step 26,
   // the arrow until step 27; all are none when no tutorial runs.
-  engine::Sprite* tutorialBubble = nullptr;
-  engine::Label* tutorialLabel = nullptr;
-  engine::Menu* tutorialButton = nullptr;
-  engine::Label* tutorialButtonLabel = nullptr;
-  engine::Sprite* tutorialArrow = nullptr;
+  engine::NodeRef<engine::Sprite> tutorialBubble;
+  engine::NodeRef<engine::Label> tutorialLabel;
+  engine::NodeRef<engine::Menu> tutorialButton;
+  engine::NodeRef<engine::Label> tutorialButtonLabel;
+  engine::NodeRef<engine::Sprite> tutorialArrow;
 
   // Labels of the open Of and Tg dialogs; none while closed.
-  engine::Label* detailOfPlusPer = nullptr;
-  engine::Label* detailOfCount = nullptr;
-  engine::Label* ofButtonLabel = nullptr;
-  engine::Label* detailTgCount = nullptr;
-  engine::Label* shareLimitLabel = nullptr;
+  engine::NodeRef<engine::Label> detailOfPlusPer;
+  engine::NodeRef<engine::Label> detailOfCount;
+  engine::NodeRef<engine::Label> ofButtonLabel;
+  engine::NodeRef<engine::Label> detailTgCount;
+  engine::NodeRef<engine::Label> shareLimitLabel;
+};
+
+struct HomeValues {
+  unsigned long long moneyRate = 0;  // income per second, copy of getMoneyRate()
+  bool isReloadMoney = false;        // next money tick reloads both values from the store
+  bool isPlayMusic = true;           // the sound switch, passed to every effect of the home screen
+  int tutorialId = 0;                // 0: no tutorial
+  bool isFlipMoveFieldHeroin = false;  // the heroine's latest move went to the right
+  unsigned int currentMoveFieldHeroinWidth = 0;
+  bool isOpenMenu = true;  // the latest field touch began at height 230 or below
+  int selectedActionId = 1;
+  int selectedPlayId = 1;  // spot of the play dialog opened last
+};
+
+struct HomeState : HomeScreenState, HomeValues {
+  // A screen being built starts with no node of an earlier one.
+  void resetScreen() { static_cast<HomeScreenState&>(*this) = HomeScreenState{}; }
 };
 
 extern HomeState homeState;

@@ -93,7 +93,7 @@ constexpr HookRow kHooks[] = {
 };
 
 void placeArrow(const char* picture, float x, float y) {
-  engine::Sprite* arrow = homeState.tutorialArrow;
+  engine::Sprite* arrow = homeState.tutorialArrow.get();
   if (!arrow) return;
   if (picture) arrow->setTexture(picture);
   arrow->setPosition(x, y);
@@ -107,9 +107,9 @@ void showProceed(bool visible) {
 // The node may be the pressed proceed button; removeNode keeps it to the end
 // of the frame.
 template <typename T>
-void forgetNode(T*& node) {
+void forgetNode(engine::NodeRef<T>& node) {
   if (!node) return;
-  removeNode(node);
+  removeNode(node.get());
   node = nullptr;
 }
 
@@ -143,12 +143,12 @@ void HomeScene::createTutorial() {
 
   homeState.tutorialButton = createButton("common/button_green.png", "common/button_green.png", 1,
                                           0, 312, static_cast<int>(h - 180), 20);
-  if (homeState.tutorialButton) addChild(homeState.tutorialButton);
+  if (homeState.tutorialButton) addChild(homeState.tutorialButton.get());
 
   homeState.tutorialButtonLabel =
       createLabelOntline(L("BUTTON_PROCEED"), 13, 0, 0, 256, h - 169, 0, engine::Color4B::WHITE,
                          ValueManager::getOutlineColor(1), 2);
-  addChild(homeState.tutorialButtonLabel);
+  addChild(homeState.tutorialButtonLabel.get());
 }
 
 void HomeScene::proceedTutorial(engine::Ref* sender) {

@@ -14,16 +14,16 @@
 #include "platform/audio_manager.h"
 #include "text/localized_string.h"
 
-engine::Sprite* playBackground = nullptr;
-engine::Sprite* playIllust = nullptr;
-engine::Sprite* playChara = nullptr;
-engine::Sprite* playCharaSd = nullptr;
-engine::Sprite* playBackgroundFailed = nullptr;
-engine::Sprite* playBubble = nullptr;
-engine::Label* mainLabel1 = nullptr;
-engine::Label* mainLabel2 = nullptr;
-engine::Sprite* playFadeCover = nullptr;
-engine::Sprite* playHeroinSd = nullptr;
+engine::NodeRef<engine::Sprite> playBackground;
+engine::NodeRef<engine::Sprite> playIllust;
+engine::NodeRef<engine::Sprite> playChara;
+engine::NodeRef<engine::Sprite> playCharaSd;
+engine::NodeRef<engine::Sprite> playBackgroundFailed;
+engine::NodeRef<engine::Sprite> playBubble;
+engine::NodeRef<engine::Label> mainLabel1;
+engine::NodeRef<engine::Label> mainLabel2;
+engine::NodeRef<engine::Sprite> playFadeCover;
+engine::NodeRef<engine::Sprite> playHeroinSd;
 
 namespace {
 
@@ -123,12 +123,12 @@ constexpr Step kTimeline[] = {
     {6.5f, When::kEscaped,
      [](int id) {
        AudioManager::playSE("se/play_success.mp3");
-       setLine(mainLabel1, kSuccessColor, text(withId("PLAY_SUCCESS_TEXT_", id)));
+       setLine(mainLabel1.get(), kSuccessColor, text(withId("PLAY_SUCCESS_TEXT_", id)));
      }},
     {7.5f, When::kEscaped,
      [](int id) {
        AudioManager::playSE("se/play_success.mp3");
-       setLine(mainLabel2, kSuccessColor, text(withId("PLAY_SUCCESS_TEXT_LEVELUP_", id)));
+       setLine(mainLabel2.get(), kSuccessColor, text(withId("PLAY_SUCCESS_TEXT_LEVELUP_", id)));
      }},
     {5.5f, When::kEngaged,
      [](int) {
@@ -141,12 +141,12 @@ constexpr Step kTimeline[] = {
     {6.5f, When::kEngaged,
      [](int) {
        AudioManager::playSE("se/play_failed_2.mp3");
-       setLine(mainLabel1, kFailedColor, text("PLAY_FAILED_TEXT_1"));
+       setLine(mainLabel1.get(), kFailedColor, text("PLAY_FAILED_TEXT_1"));
      }},
     {7.5f, When::kEngaged,
      [](int) {
        AudioManager::playSE("se/play_failed_3.mp3");
-       setLine(mainLabel2, kFailedColor, text("PLAY_FAILED_TEXT_2"));
+       setLine(mainLabel2.get(), kFailedColor, text("PLAY_FAILED_TEXT_2"));
      }},
     {8.6f, When::kAlways, [](int) { playFadeCover->runAction(engine::FadeTo::create(1.6f, 250)); }},
     {10.4f, When::kAlways,
@@ -184,11 +184,8 @@ engine::Scene* PlayScene::createScene() { return engine::sceneWithLayer(PlayScen
 
 PlayScene* PlayScene::create() { return engine::createAutoreleased<PlayScene>(); }
 
-PlayScene::~PlayScene() {
-  playBackground = playIllust = playChara = playCharaSd = nullptr;
-  playBackgroundFailed = playBubble = playFadeCover = playHeroinSd = nullptr;
-  mainLabel1 = mainLabel2 = nullptr;
-}
+// The names of its nodes empty themselves as the nodes go.
+PlayScene::~PlayScene() = default;
 
 bool PlayScene::init() {
   if (!engine::Layer::init()) return false;
@@ -201,31 +198,31 @@ bool PlayScene::init() {
   const engine::Vec2 corner(0, 0);
 
   playBackground = makeSprite("event/play/play_bg.png", middle, centre);
-  addChild(playBackground);
+  addChild(playBackground.get());
   playIllust = makeSprite(withId("event/play/play_event_", id) + ".jpg", middle,
                           engine::Vec2(win.width / 2, 350));
-  addChild(playIllust);
+  addChild(playIllust.get());
   playChara = makeSprite("event/play/play_chara_success.png", corner, engine::Vec2(0, kGroundY));
   playChara->setVisible(false);
-  addChild(playChara);
+  addChild(playChara.get());
   playCharaSd = makeSprite(kHeroWalkA, corner, engine::Vec2(kHeroStartX, kGroundY));
-  addChild(playCharaSd);
+  addChild(playCharaSd.get());
   playBackgroundFailed = makeSprite("event/play/play_bg_oko.png", middle, centre);
   playBackgroundFailed->setVisible(false);
-  addChild(playBackgroundFailed);
+  addChild(playBackgroundFailed.get());
   playBubble = makeSprite("event/play/play_bubble_large.png", corner, engine::Vec2(0, 84));
-  addChild(playBubble);
+  addChild(playBubble.get());
   mainLabel1 = makeLine(text(withId("PLAY_TEXT_START_", id)), 10, win.height - 408);
-  addChild(mainLabel1);
+  addChild(mainLabel1.get());
   mainLabel2 = makeLine("", 10, win.height - 448);
-  addChild(mainLabel2);
+  addChild(mainLabel2.get());
   playFadeCover = engine::Sprite::create();
   playFadeCover->setTextureRect(engine::Rect(0, 0, 320, 700));
   playFadeCover->setColor(engine::Color3B::BLACK);
   playFadeCover->setAnchorPoint(middle);
   playFadeCover->setPosition(centre);
   playFadeCover->setOpacity(0);
-  addChild(playFadeCover);
+  addChild(playFadeCover.get());
 
   // Not claiming the touch: a tap only clicks, and makes the walking hero jump.
   auto* listener = engine::EventListenerTouchOneByOne::create();
@@ -234,7 +231,7 @@ bool PlayScene::init() {
     if (playCharaSd->getPositionX() < kHeroStartX) playCharaSd->runAction(Hop::create(0.3f, 80));
     return false;
   };
-  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, playBackground);
+  getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, playBackground.get());
 
   AudioManager::stopBGM();
   AudioManager::playBGM("bgm/bgm_play.mp3");
@@ -249,7 +246,7 @@ void PlayScene::playEventEffect() {
 
   if (id == kSpotWithHeroin) {
     playHeroinSd = makeSprite(kHeroinWalkA, engine::Vec2(0, 0), engine::Vec2(350, kGroundY));
-    addChild(playHeroinSd);
+    addChild(playHeroinSd.get());
   }
 
   for (const Step& step : kTimeline) {

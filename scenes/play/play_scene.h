@@ -2,6 +2,7 @@
 // and saved, then pops itself after 10.4 s.
 #pragma once
 
+#include "engine/node.h"
 #include "engine/scene.h"
 
 namespace engine {
@@ -20,15 +21,15 @@ class PlayScene : public engine::Layer {
   void playEventEffect();
 };
 
-// Nodes of the running date scene; none while no date runs.
-extern engine::Sprite* playBackground;
-extern engine::Sprite* playIllust;
-extern engine::Sprite* playChara;
-extern engine::Sprite* playCharaSd;
-extern engine::Sprite* playBackgroundFailed;
-extern engine::Sprite* playBubble;
-extern engine::Label* mainLabel1;
-extern engine::Label* mainLabel2;
-extern engine::Sprite* playFadeCover;
+// Nodes of the latest date scene; none once it is gone.
+extern engine::NodeRef<engine::Sprite> playBackground;
+extern engine::NodeRef<engine::Sprite> playIllust;
+extern engine::NodeRef<engine::Sprite> playChara;
+extern engine::NodeRef<engine::Sprite> playCharaSd;
+extern engine::NodeRef<engine::Sprite> playBackgroundFailed;
+extern engine::NodeRef<engine::Sprite> playBubble;
+extern engine::NodeRef<engine::Label> mainLabel1;
+extern engine::NodeRef<engine::Label> mainLabel2;
+extern engine::NodeRef<engine::Sprite> playFadeCover;
 // The heroine who walks along at spot 15.
-extern engine::Sprite* playHeroinSd;
+extern engine::NodeRef<engine::Sprite> playHeroinSd;

@@ -17,19 +17,6 @@
 #include "scenes/story/story_chapters.h"
 #include "text/localized_string.h"
 
-int storyId = 0;
-int storyPhaseId = story::kFirstPhase;
-engine::Sprite* StoryBackground = nullptr;
-engine::Sprite* StoryChara = nullptr;
-engine::Sprite* storyCutIllust = nullptr;
-engine::Sprite* story15FadeCover = nullptr;
-engine::Label* StoryCharaName = nullptr;
-engine::Label* StoryMainLabel = nullptr;
-engine::Sprite* storyFadeCover = nullptr;
-engine::Sprite* StoryUnlockImageAction = nullptr;
-engine::Sprite* StoryUnlockImagePlay = nullptr;
-engine::Label* StoryUnlockLabel = nullptr;
-
 namespace {
 
 // Further taps after the announcement started change nothing.
@@ -117,7 +104,7 @@ bool StoryScene::init() {
   StoryBackground->setName("StoryBackground");
   StoryBackground->setAnchorPoint(middleAnchor);
   StoryBackground->setPosition(centre);
-  addChild(StoryBackground);
+  addChild(StoryBackground.get());
 
   StoryChara = makeSprite("event/story/story_heroin_1.png");
   StoryChara->setName("StoryChara");
@@ -130,7 +117,7 @@ bool StoryScene::init() {
   } else if (storyId == 4 || storyId == 12) {
     StoryChara->setVisible(true);
   }
-  addChild(StoryChara);
+  addChild(StoryChara.get());
 
   const std::string cut = isActionChapter(storyId)
                               ? "event/story/story_cut_" + std::to_string(storyId) + ".jpg"
@@ -140,13 +127,12 @@ bool StoryScene::init() {
   storyCutIllust->setAnchorPoint(middleAnchor);
   storyCutIllust->setPosition(centre);
   storyCutIllust->setVisible(false);
-  addChild(storyCutIllust);
+  addChild(storyCutIllust.get());
 
-  story15FadeCover = nullptr;
   if (storyId == kExtraChapter) {
     story15FadeCover = makeCover(engine::Color3B::WHITE, 255, win);
     story15FadeCover->setName("story15FadeCover");
-    addChild(story15FadeCover);
+    addChild(story15FadeCover.get());
     AudioManager::stopBGM();
     AudioManager::playBGM("bgm/bgm_ending.mp3");
   }
@@ -165,7 +151,7 @@ bool StoryScene::init() {
   StoryCharaName->setTextColor(engine::Color4B::BLACK);
   StoryCharaName->setAnchorPoint(engine::Vec2(0, 0));
   StoryCharaName->setPosition(10, win.height - 449);
-  addChild(StoryCharaName);
+  addChild(StoryCharaName.get());
 
   StoryMainLabel =
       engine::Label::createWithSystemFont(text(pageKey(storyId, 1)), font, kFontSize,
@@ -174,15 +160,12 @@ bool StoryScene::init() {
   StoryMainLabel->setTextColor(engine::Color4B::BLACK);
   StoryMainLabel->setAnchorPoint(engine::Vec2(0, 1));
   StoryMainLabel->setPosition(10, win.height - 460);
-  addChild(StoryMainLabel);
+  addChild(StoryMainLabel.get());
 
   storyFadeCover = makeCover(engine::Color3B::BLACK, 0, win);
   storyFadeCover->setName("storyFadeCover");
-  addChild(storyFadeCover);
+  addChild(storyFadeCover.get());
 
-  StoryUnlockImageAction = nullptr;
-  StoryUnlockImagePlay = nullptr;
-  StoryUnlockLabel = nullptr;
   if (isActionChapter(storyId)) {
     StoryUnlockImageAction =
         makeSprite("home/action/action_large_" + std::to_string(storyId) + "_act.png");
@@ -190,7 +173,7 @@ bool StoryScene::init() {
     StoryUnlockImageAction->setAnchorPoint(middleAnchor);
     StoryUnlockImageAction->setPosition(win.width / 2, win.height / 2 + 20);
     StoryUnlockImageAction->setOpacity(0);
-    addChild(StoryUnlockImageAction);
+    addChild(StoryUnlockImageAction.get());
 
     StoryUnlockImagePlay =
         makeSprite("home/play/play_large_" + std::to_string(storyId + 1) + "_act.png");
@@ -198,7 +181,7 @@ bool StoryScene::init() {
     StoryUnlockImagePlay->setAnchorPoint(middleAnchor);
     StoryUnlockImagePlay->setPosition(win.width / 2, win.height / 2 + 50);
     StoryUnlockImagePlay->setOpacity(0);
-    addChild(StoryUnlockImagePlay);
+    addChild(StoryUnlockImagePlay.get());
 
     StoryUnlockLabel = engine::Label::createWithSystemFont(
         text("story_unlock_action_" + std::to_string(storyId)), font, kFontSize,
@@ -208,7 +191,7 @@ bool StoryScene::init() {
     StoryUnlockLabel->setAnchorPoint(engine::Vec2(0, 1));
     StoryUnlockLabel->setPosition(10, win.height - 380);
     StoryUnlockLabel->setOpacity(0);
-    addChild(StoryUnlockLabel);
+    addChild(StoryUnlockLabel.get());
   }
   return true;
 }
@@ -302,20 +285,21 @@ void StoryScene::onClickCloseButton(engine::Ref*) {
     return;
   }
 
-  auto* label = StoryUnlockLabel;
+  // The steps run on this layer, but name its nodes weakly all the same.
+  engine::NodeRef<engine::Label> label = StoryUnlockLabel;
   const int chapter = storyId;
   // One unlocked picture and the text: jingle, shown at once, faded after 1.6 s.
-  auto unveil = [label](engine::Sprite* image) {
+  auto unveil = [label](const engine::NodeRef<engine::Sprite>& image) {
     return std::vector<engine::FiniteTimeAction*>{
         call([image, label] {
           AudioManager::playSE("se/jingle.mp3");
-          showAtOnce(image);
-          showAtOnce(label);
+          if (image) showAtOnce(image.get());
+          if (label) showAtOnce(label.get());
         }),
         delay(1.6f),
         call([image, label] {
-          fadeOut(image, 0.8f);
-          fadeOut(label, 0.8f);
+          if (image) fadeOut(image.get(), 0.8f);
+          if (label) fadeOut(label.get(), 0.8f);
         }),
     };
   };
@@ -323,7 +307,7 @@ void StoryScene::onClickCloseButton(engine::Ref*) {
   for (auto* step : unveil(StoryUnlockImageAction)) steps.push_back(step);  // 2.4 .. 4.0
   steps.push_back(delay(1.0f));                                             // 5.0
   steps.push_back(call([label, chapter] {
-    label->setString(text("story_unlock_play_" + std::to_string(chapter + 1)));
+    if (label) label->setString(text("story_unlock_play_" + std::to_string(chapter + 1)));
   }));
   steps.push_back(delay(0.4f));                                           // 5.4
   for (auto* step : unveil(StoryUnlockImagePlay)) steps.push_back(step);  // 5.4 .. 7.0
@@ -333,12 +317,15 @@ void StoryScene::onClickCloseButton(engine::Ref*) {
                                   delay(1.0f),  // 8.0
                                   call([label, middle] {
                                     AudioManager::playSE("se/play_success.mp3");
+                                    if (!label) return;
                                     label->setString(text("story_get_all_achivement"));
                                     label->setPosition(10, middle);
-                                    showAtOnce(label);
+                                    showAtOnce(label.get());
                                   }),
                                   delay(1.6f),  // 9.6
-                                  call([label] { fadeOut(label, 1.2f); }),
+                                  call([label] {
+                                    if (label) fadeOut(label.get(), 1.2f);
+                                  }),
                                   delay(1.2f),  // 10.8
                               });
   } else {

@@ -4,11 +4,14 @@
 
 #include <cstdint>
 
+#include "engine/node.h"
 #include "engine/scene.h"
+#include "scenes/story/story_chapters.h"
 
-namespace story {
-struct PhaseChange;
-}
+namespace engine {
+class Label;
+class Sprite;
+}  // namespace engine
 
 class StoryScene : public engine::Layer {
  public:
@@ -54,4 +57,19 @@ class StoryScene : public engine::Layer {
   void popChapter(bool restartDefaultMusic);
 
   bool left_ = false;  // the screen is left once even if its ending runs twice
+
+  // Each story screen keeps its own chapter, page and nodes: a chapter opened
+  // over another must not leave the one below naming its freed nodes.
+  int storyId = 0;
+  int storyPhaseId = story::kFirstPhase;
+  engine::NodeRef<engine::Sprite> StoryBackground;
+  engine::NodeRef<engine::Sprite> StoryChara;
+  engine::NodeRef<engine::Sprite> storyCutIllust;
+  engine::NodeRef<engine::Sprite> story15FadeCover;
+  engine::NodeRef<engine::Label> StoryCharaName;
+  engine::NodeRef<engine::Label> StoryMainLabel;
+  engine::NodeRef<engine::Sprite> storyFadeCover;
+  engine::NodeRef<engine::Sprite> StoryUnlockImageAction;
+  engine::NodeRef<engine::Sprite> StoryUnlockImagePlay;
+  engine::NodeRef<engine::Label> StoryUnlockLabel;
 };

@@ -14,7 +14,7 @@
 #include "scenes/story/story_scene.h"
 #include "text/localized_string.h"
 
-engine::Label* openingLabel1 = nullptr;
+engine::NodeRef<engine::Label> openingLabel1;
 bool can_proceed_opening = false;
 
 namespace {
@@ -78,7 +78,7 @@ bool TitleScene::init() {
   openingLabel1->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   openingLabel1->setPosition(win.width * 0.5f, win.height * 0.5f + 80);
   openingLabel1->setOpacity(0);
-  addChild(openingLabel1);
+  addChild(openingLabel1.get());
 
   showFirstText();
   return true;
@@ -103,13 +103,14 @@ void TitleScene::proceedOpening() {
   if (!can_proceed_opening) return;
 
   can_proceed_opening = false;
-  auto* label = openingLabel1;
+  if (!openingLabel1) return;
+  engine::NodeRef<engine::Label> label = openingLabel1;
   label->runAction(engine::FadeTo::create(kTextFadeSeconds, 0));
   runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.8f), engine::CallFunc::create([label] {
          const int next = store().getIntegerForKey("opening_progress_key", 0) + 1;
          store().setIntegerForKey("opening_progress_key", next);
-         label->setString(openingText(next));
+         if (label) label->setString(openingText(next));
        })}));
   label->runAction(engine::Sequence::create(
       {engine::DelayTime::create(0.9f), engine::FadeTo::create(kTextFadeSeconds, 255)}));

@@ -253,6 +253,28 @@ TEST_F(LabelTest, RasterisesOncePerChangeNotPerFrame) {
   EXPECT_EQ(Label::rasterisations(), afterFirst + 1);
 }
 
+TEST_F(LabelTest, ShapesTextOnlyWhenItsLinesCanChange) {
+  Label* label = make("Money 100");
+  const Size plain = label->getContentSize();
+  const std::uint64_t made = Label::measurements();
+  label->enableOutline(Color4B::BLACK, 2);
+  label->setDimensions(0.f, 40.f);
+  label->setTextColor(Color4B{255, 0, 0, 255});
+  label->setSystemFontName("fonts/other.ttf");  // drawn with the same file
+  EXPECT_EQ(Label::measurements(), made);
+  EXPECT_NEAR(label->getContentSize().width, plain.width + 4.f, 0.51f);
+  EXPECT_EQ(label->getContentSize().height, 40.f);
+
+  label->setString("Money 101");
+  EXPECT_EQ(Label::measurements(), made + 1);
+  label->setDimensions(60.f, 0.f);  // wraps anew
+  EXPECT_EQ(Label::measurements(), made + 2);
+  label->enableOutline(Color4B::BLACK, 4);  // a wider outline narrows the fixed width's lines
+  EXPECT_EQ(Label::measurements(), made + 3);
+  label->setSystemFontSize(20.f);
+  EXPECT_EQ(Label::measurements(), made + 4);
+}
+
 // A changed text replaces its upload in place when the size stays: the frame
 // must match a label made with the new text.
 TEST_F(LabelTest, ChangedTextDrawsLikeANewLabel) {

@@ -39,7 +39,7 @@ class AchievementFixture : public testing_support::GameFixture {
     runScene(scene);
     return dynamic_cast<AchievementScene*>(scene->getChildren().front());
   }
-  engine::ScrollView* list() const { return achievementState.scrollView; }
+  engine::ScrollView* list() const { return achievementState.scrollView.get(); }
 
   // Scrolls the list so that row id sits mid-screen, then returns the design
   // point at the centre of its row button.

@@ -84,11 +84,11 @@ TEST_F(AchievementScreenTest, RowsShowLockedUnlockedClearedAndClaimedForms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     EXPECT_EQ(rowName(c.id), c.name);
-    EXPECT_EQ(picturePath(achievementState.listBackground[c.id - 1]), c.background);
+    EXPECT_EQ(picturePath(achievementState.listBackground[c.id - 1].get()), c.background);
     engine::MenuItemSprite* item = rowButton(c.id);
     EXPECT_EQ(item ? picturePath(item->getNormalImage()) : "", c.button);
     EXPECT_EQ(caption(c.id), c.caption);
-    engine::Sprite* mark = achievementState.clearedAchievementButton[c.id - 1];
+    engine::Sprite* mark = achievementState.clearedAchievementButton[c.id - 1].get();
     EXPECT_EQ(mark != nullptr, c.hasMark);
     if (mark) {
       EXPECT_FALSE(mark->isVisible());

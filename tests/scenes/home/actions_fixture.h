@@ -68,7 +68,7 @@ class ActionsFixture : public HomeFixture {
 
   // The row's item, found through its count label.
   static engine::Node* rowItem(int id) {
-    engine::Label* count = homeState.ActionCountLabel[id - 1];
+    engine::Label* count = homeState.ActionCountLabel[id - 1].get();
     return count ? count->getParent() : nullptr;
   }
   static engine::Vec2 rowCentre(int id) { return testing_support::actionRowCentre(id); }

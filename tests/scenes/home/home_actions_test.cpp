@@ -82,12 +82,12 @@ TEST_F(ActionsTest, UnknownActionDialogShowsItsPriceOnly) {
   EXPECT_EQ(homeState.selectedActionId, 3);
   EXPECT_FALSE(homeState.CAN_CLEANING);
   EXPECT_FALSE(homeState.closeTabAction->isEnabled());
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/action/view_action.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.detailImage), "home/action/action_large_3.png"));
-  EXPECT_EQ(textOf(homeState.detailActionNameLabel), L("UNKNOWN"));
-  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel), L("UNKNOWN"));
-  EXPECT_EQ(textOf(homeState.detailActionDescription), L("UNKNOWN"));
-  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel), yen(1600));
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/action/view_action.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.detailImage.get()), "home/action/action_large_3.png"));
+  EXPECT_EQ(textOf(homeState.detailActionNameLabel.get()), L("UNKNOWN"));
+  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel.get()), L("UNKNOWN"));
+  EXPECT_EQ(textOf(homeState.detailActionDescription.get()), L("UNKNOWN"));
+  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel.get()), yen(1600));
   EXPECT_FALSE(homeState.detailTwitterButton->isVisible());
   EXPECT_EQ(homeState.detailActionRankOnButton, nullptr);
   EXPECT_FALSE(driver().hasText(L("BUTTON_RANKUP")));
@@ -108,7 +108,7 @@ TEST_P(ActionTwoPriceTest, FollowsTheCopiesOwned) {
   ownAction(2, copies);
   openWithMoney(0);
   openAction(2);
-  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel), yen(prices[copies]));
+  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel.get()), yen(prices[copies]));
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, ActionTwoPriceTest, ::testing::Range(0ULL, 5ULL));
@@ -134,8 +134,9 @@ TEST_F(ActionsTest, BuyFeedbackReadsOnTheDialogClearOfItsRows) {
   ownAction(1, 1);
   openWithMoney(20);
   openAction(1);
-  const auto rows = {homeState.detailActionDescription, homeState.detailActionCountLabel,
-                     homeState.detailGetMoneyLabel, homeState.detailGetActionCostLabel};
+  const std::initializer_list<engine::Label*> rows = {
+      homeState.detailActionDescription.get(), homeState.detailActionCountLabel.get(),
+      homeState.detailGetMoneyLabel.get(), homeState.detailGetActionCostLabel.get()};
   press(kBuyButton);  // 17: bought
   EXPECT_GE(expectFeedbackClearOf(L("BUTTON_DO_ACTION"), rows), 15);
   press(kBuyButton);  // 19 for the next copy, 3 in hand
@@ -162,16 +163,16 @@ TEST_F(ActionsTest, FirstPurchasePlaysTheChapterThenReopensTheOwnedDialog) {
   EXPECT_EQ(homeState.moneyRate, 0u);
 
   readPushedChapter();
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/action/view_action.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/action/view_action.png"));
   wait(1.1);
   ASSERT_NE(homeState.viewAction, nullptr);
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/action/view_action_act.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.detailImage), "home/action/action_large_1_act.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.fieldBg), "home/field/field_bg_1.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.fieldBgFooter), "home/field/field_bg_footer_1.png"));
-  EXPECT_EQ(textOf(homeState.detailActionNameLabel), L("ACTION_NAME_1"));
-  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel), perSecond(1));
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/action/view_action_act.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.detailImage.get()), "home/action/action_large_1_act.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.fieldBg.get()), "home/field/field_bg_1.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.fieldBgFooter.get()), "home/field/field_bg_footer_1.png"));
+  EXPECT_EQ(textOf(homeState.detailActionNameLabel.get()), L("ACTION_NAME_1"));
+  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel.get()), perSecond(1));
   EXPECT_TRUE(homeState.detailTwitterButton->isVisible());
   EXPECT_NE(homeState.detailActionRankOnButton, nullptr);
   EXPECT_TRUE(homeState.ActionCountLabel[0]->isVisible());
@@ -205,7 +206,7 @@ TEST_P(AfterTheStoryTest, StepShowsTheBoughtActionWithoutReopeningOverAnotherMen
   }
   wait(1.1);
 
-  EXPECT_TRUE(endsWith(picture(homeState.fieldBg), "home/field/field_bg_1.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.fieldBg.get()), "home/field/field_bg_1.png"));
   EXPECT_EQ(homeState.moneyRate, 1u);
   EXPECT_EQ(rateLabel(), perSecond(1));
   if (GetParam() == Meanwhile::kLeaveForThePlayMenu) {
@@ -216,9 +217,9 @@ TEST_P(AfterTheStoryTest, StepShowsTheBoughtActionWithoutReopeningOverAnotherMen
   }
   ASSERT_NE(homeState.spriteDetail, nullptr);
   EXPECT_EQ(homeState.selectedActionId, 1);
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/action/view_action_act.png"));
-  EXPECT_EQ(textOf(homeState.detailActionNameLabel), L("ACTION_NAME_1"));
-  EXPECT_EQ(textOf(homeState.ActionCountLabel[0]), "×1");
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/action/view_action_act.png"));
+  EXPECT_EQ(textOf(homeState.detailActionNameLabel.get()), L("ACTION_NAME_1"));
+  EXPECT_EQ(textOf(homeState.ActionCountLabel[0].get()), "×1");
   EXPECT_TRUE(homeState.ActionCountLabel[0]->isVisible());
 }
 
@@ -290,11 +291,11 @@ TEST_F(ActionsTest, RepeatPurchaseRefreshesDialogRowAndIncomeInTheSameFrame) {
   EXPECT_EQ(home()->getCurrentMoney(), 1000u - 276u);
   EXPECT_EQ(stored("current_money_key"), 1000u - 276u);
   EXPECT_EQ(stored("action_count_key_2"), 2u);
-  EXPECT_EQ(textOf(homeState.detailActionCountLabel), "×2");
-  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel), perSecond(20));
-  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel), yen(317));
-  EXPECT_EQ(textOf(homeState.ActionCountLabel[1]), "×2");
-  EXPECT_EQ(textOf(homeState.ActionGetMoney[1]), perSecond(20));
+  EXPECT_EQ(textOf(homeState.detailActionCountLabel.get()), "×2");
+  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel.get()), perSecond(20));
+  EXPECT_EQ(textOf(homeState.detailGetActionCostLabel.get()), yen(317));
+  EXPECT_EQ(textOf(homeState.ActionCountLabel[1].get()), "×2");
+  EXPECT_EQ(textOf(homeState.ActionGetMoney[1].get()), perSecond(20));
   EXPECT_EQ(homeState.moneyRate, 20u);
   EXPECT_EQ(rateLabel(), perSecond(20));
   EXPECT_TRUE(driver().hasText(L("BUTTON_DO_ACTION")));
@@ -328,7 +329,7 @@ TEST_F(ActionsTest, RowOutOfTheWindowIgnoresPressesAboveTheLine) {
   EXPECT_EQ(homeState.selectedActionId, 1);
 
   // With a dialog open the row, seen through the dim layer, does nothing.
-  engine::Sprite* dialog = homeState.spriteDetail;
+  engine::Sprite* dialog = homeState.spriteDetail.get();
   clearAudio();
   pressRow(1);
   EXPECT_EQ(homeState.spriteDetail, dialog);

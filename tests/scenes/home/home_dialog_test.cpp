@@ -21,7 +21,7 @@ TEST_F(HomeDialogTest, DimLayerLeavesTheHeaderUndimmed) {
   returningPlayer();
   openHome();
   home()->visibleDetailBackground();
-  engine::Sprite* dim = homeState.detailBackGround;
+  engine::Sprite* dim = homeState.detailBackGround.get();
   ASSERT_NE(dim, nullptr);
   EXPECT_EQ(dim->getBoundingBox(), engine::Rect(0, 0, 320, 568 - 62));
   EXPECT_EQ(dim->getColor(), engine::Color3B::BLACK);
@@ -42,13 +42,13 @@ TEST_F(HomeDialogTest, CreateDetailByKind) {
 class SecondLevelTest : public HomeFixture, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(SecondLevelTest, BackClosesTopmostFirstThenTheDialogThenQuits) {
-  engine::Sprite*& secondLevel =
+  engine::NodeRef<engine::Sprite>& secondLevel =
       GetParam() ? homeState.spriteDetailRankup : homeState.spriteDetailReview;
   returningPlayer();
   openHome();
   openDialog();
-  engine::Sprite* body = homeState.spriteDetail;
-  engine::Sprite* image = homeState.detailImage;
+  engine::Sprite* body = homeState.spriteDetail.get();
+  engine::Sprite* image = homeState.detailImage.get();
   openSecondLevel(secondLevel);
 
   driver().pressBack();
@@ -134,7 +134,7 @@ TEST_P(LeaveTabTest, TabsLeaveOnlyOutsideTheTutorial) {
   returningPlayer();
   openHome();
   homeState.tutorialId = c.tutorialId;
-  engine::Menu* tab = c.history ? homeState.tabHistory : homeState.tabAchivement;
+  engine::Menu* tab = c.history ? homeState.tabHistory.get() : homeState.tabAchivement.get();
   auto* item = tab->getChildren().front();
   const engine::Vec2 at = testing_support::centreOf(item);
 
@@ -219,12 +219,13 @@ TEST_F(HomeDialogTest, ButtonKindsChooseTintAndHandler) {
 TEST_F(HomeDialogTest, TabsAreAlwaysTintedAndThePlayTabKeepsItsSprites) {
   returningPlayer(2);
   openHome();
-  for (engine::Menu* tab :
-       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory}) {
+  for (engine::Menu* tab : {homeState.tabAction.get(), homeState.tabPlay.get(),
+                            homeState.tabAchivement.get(), homeState.tabHistory.get()}) {
     EXPECT_TRUE(pressedTinted(tab));
   }
-  EXPECT_EQ(itemOf(homeState.tabPlay)->getNormalImage(), homeState.normalButtonTabPlay);
-  EXPECT_EQ(itemOf(homeState.tabPlay)->getSelectedImage(), homeState.selectedButtonTabPlay);
+  EXPECT_EQ(itemOf(homeState.tabPlay.get())->getNormalImage(), homeState.normalButtonTabPlay.get());
+  EXPECT_EQ(itemOf(homeState.tabPlay.get())->getSelectedImage(),
+            homeState.selectedButtonTabPlay.get());
   EXPECT_TRUE(homeState.normalButtonTabPlay->getTexture()->path().ends_with("tab_play_2.png"));
 }
 
@@ -232,13 +233,13 @@ TEST_F(HomeDialogTest, SwitchedOffTabsIgnorePressesUntilTheDialogCloses) {
   returningPlayer();
   openHome();
   openDialog();
-  press(driver(), homeState.tabHistory);
+  press(driver(), homeState.tabHistory.get());
   driver().stepFrames(1);
   EXPECT_TRUE(effectsPlayed().empty());
 
   driver().pressBack();
   clearAudio();
-  press(driver(), homeState.tabHistory);
+  press(driver(), homeState.tabHistory.get());
   driver().stepFrames(1);
   ASSERT_EQ(effectsPlayed().size(), 1u);
   EXPECT_NE(effectsPlayed()[0].find("se/click.mp3"), std::string::npos);

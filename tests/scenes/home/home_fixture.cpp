@@ -39,8 +39,9 @@ void HomeFixture::SetUp() {
 
 bool HomeFixture::homeButtonsEnabled() {
   for (engine::Menu* menu :
-       {homeState.tabAction, homeState.tabPlay, homeState.tabAchivement, homeState.tabHistory,
-        homeState.buttonOf, homeState.buttonSharePowerup, homeState.buttonMovie}) {
+       {homeState.tabAction.get(), homeState.tabPlay.get(), homeState.tabAchivement.get(),
+        homeState.tabHistory.get(), homeState.buttonOf.get(), homeState.buttonSharePowerup.get(),
+        homeState.buttonMovie.get()}) {
     if (!menu->isEnabled()) return false;
   }
   return true;
@@ -133,7 +134,7 @@ void HomeFixture::openDialog() {
   homeState.detailImage = image;
 }
 
-void HomeFixture::openSecondLevel(engine::Sprite*& slot) {
+void HomeFixture::openSecondLevel(engine::NodeRef<engine::Sprite>& slot) {
   homeState.spriteDetail->setVisible(false);
   homeState.detailImage->setVisible(false);
   engine::Sprite* dialog = engine::Sprite::create();

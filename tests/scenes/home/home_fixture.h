@@ -45,7 +45,7 @@ class HomeFixture : public testing_support::GameFixture {
   // slot, the home buttons off and the field's cleaning off.
   void openDialog();
   // A second-level dialog over the open one (rank-up or review).
-  void openSecondLevel(engine::Sprite*& slot);
+  void openSecondLevel(engine::NodeRef<engine::Sprite>& slot);
 
   // Centre of the heroine on the canvas.
   engine::Vec2 heroineCentre();

@@ -390,7 +390,7 @@ TEST_F(ItemsTest, ReviewPromptOverADialogAndItsButton) {
     returningPlayer();
     openHome();
     openDialog();
-    engine::Sprite* under = homeState.spriteDetail;
+    engine::Sprite* under = homeState.spriteDetail.get();
     home()->openDetailReview();
     ASSERT_NE(homeState.spriteDetailReview, nullptr);
     EXPECT_FALSE(under->isVisible());

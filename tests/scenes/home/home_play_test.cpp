@@ -104,8 +104,8 @@ TEST_F(PlayMenuTest, EachSpotLooksOnlyAtItsOwnAction) {
 
   tapSpot(14);
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/play/view_play.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.detailImage), "home/play/play_large.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/play/view_play.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.detailImage.get()), "home/play/play_large.png"));
   EXPECT_TRUE(driver().hasText(L("PLAY_SPOT_DESCRIPTION_LOCKED_14")));
   EXPECT_EQ(homeState.buttonPlay, nullptr);
   EXPECT_FALSE(driver().hasText(L("PLAY_SPOT_NAME_14")));
@@ -113,7 +113,7 @@ TEST_F(PlayMenuTest, EachSpotLooksOnlyAtItsOwnAction) {
   driver().stepFrames(1);
 
   tapSpot(15);
-  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail), "home/play/view_play_act.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.spriteDetail.get()), "home/play/view_play_act.png"));
   EXPECT_TRUE(driver().hasText(L("PLAY_SPOT_NAME_15")));
   EXPECT_NE(homeState.buttonPlay, nullptr);
 }
@@ -152,7 +152,7 @@ TEST_F(PlayMenuTest, RowsTakeOnlyTouchesThatBeganDownInTheMenu) {
 TEST_F(PlayMenuTest, PressSpendsAPointAndRestartsTheRecoveryClock) {
   openSpot(1);
   EXPECT_TRUE(homeState.viewPlayButtonStamina1->isVisible());
-  engine::Sprite* face = homeState.viewPlayButtonStamina1;
+  engine::Sprite* face = homeState.viewPlayButtonStamina1.get();
   const float y = face->getPositionY();
   const auto pressTime = static_cast<int>(driver().now());
   tapPlay();
@@ -160,11 +160,11 @@ TEST_F(PlayMenuTest, PressSpendsAPointAndRestartsTheRecoveryClock) {
   EXPECT_EQ(storedInt("play_spot_time_key"), pressTime);
   EXPECT_TRUE(store().getBoolForKey("is_went_play_spot_key_1"));
   EXPECT_EQ(storedInt("play_spot_id_key"), 1);
-  EXPECT_TRUE(endsWith(picture(homeState.viewPlay), "home/menu/view_play_2.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.normalButtonTabPlay), "tab/tab_play_2.png"));
-  EXPECT_TRUE(endsWith(picture(homeState.selectedButtonTabPlay), "tab/tab_play_2.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.viewPlay.get()), "home/menu/view_play_2.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.normalButtonTabPlay.get()), "tab/tab_play_2.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.selectedButtonTabPlay.get()), "tab/tab_play_2.png"));
   EXPECT_EQ(countEffects("se/play.mp3"), 1);
-  auto* playMenu = homeState.buttonPlay;
+  auto* playMenu = homeState.buttonPlay.get();
   EXPECT_FALSE(playMenu->isEnabled());
 
   wait(0.39);
@@ -181,8 +181,9 @@ class LeavingFaceTest : public PlayMenuTest,
 TEST_P(LeavingFaceTest, FacesShowTheStaminaAndEmptyFromTheLeft) {
   const unsigned long long stamina = GetParam();
   openSpot(1, stamina);
-  engine::Sprite* faces[] = {homeState.viewPlayButtonStamina1, homeState.viewPlayButtonStamina2,
-                             homeState.viewPlayButtonStamina3};
+  engine::Sprite* faces[] = {homeState.viewPlayButtonStamina1.get(),
+                             homeState.viewPlayButtonStamina2.get(),
+                             homeState.viewPlayButtonStamina3.get()};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(faces[i]->isVisible(), i >= 3 - static_cast<int>(stamina));
   tapPlay();
   wait(0.39);
@@ -218,8 +219,9 @@ TEST_F(PlayMenuTest, WithoutStaminaThePlayButtonOnlyClicks) {
   EXPECT_TRUE(homeState.openedPlayRecoverLabel->isVisible());
   EXPECT_TRUE(homeState.openedPlayRecoverLabel2->isVisible());
   tapSpot(1);
-  for (engine::Sprite* face : {homeState.viewPlayButtonStamina1, homeState.viewPlayButtonStamina2,
-                               homeState.viewPlayButtonStamina3}) {
+  for (engine::Sprite* face :
+       {homeState.viewPlayButtonStamina1.get(), homeState.viewPlayButtonStamina2.get(),
+        homeState.viewPlayButtonStamina3.get()}) {
     EXPECT_FALSE(face->isVisible());
   }
   clearAudio();
@@ -323,8 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LevelCapTest, ::testing::Values(999998ULL, 9999
 TEST_F(PlayMenuTest, EscapedDateReturnsToTheScreenAsItWasLeft) {
   setStored("current_money_key", 100);
   openSpot(2, 1);
-  engine::Sprite* menu = homeState.viewPlay;
-  engine::Sprite* dialog = homeState.spriteDetail;
+  engine::Sprite* menu = homeState.viewPlay.get();
+  engine::Sprite* dialog = homeState.spriteDetail.get();
   moveToRoll([](int r) { return r >= 5; });
   tapPlay();
   wait(0.3);
@@ -476,19 +478,19 @@ TEST_F(PlayMenuTest, TickBringsStaminaBackAndRefreshesThePictures) {
   EXPECT_EQ(stored("play_spot_stamina_key"), 1u);
   EXPECT_FALSE(homeState.playRecoverLabel->isVisible());
   EXPECT_FALSE(homeState.playRecoverLabel2->isVisible());
-  EXPECT_TRUE(endsWith(picture(homeState.normalButtonTabPlay), "tab/tab_play_1.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.normalButtonTabPlay.get()), "tab/tab_play_1.png"));
   openMenu();
   store().setIntegerForKey("play_spot_time_key", static_cast<int>(driver().now()) - 1201);
   wait(1.05);
   EXPECT_EQ(stored("play_spot_stamina_key"), 2u);
-  EXPECT_TRUE(endsWith(picture(homeState.viewPlay), "home/menu/view_play_2.png"));
+  EXPECT_TRUE(endsWith(picture(homeState.viewPlay.get()), "home/menu/view_play_2.png"));
 }
 
 TEST_F(PlayMenuTest, TutorialArrowFollowsTheFirstDate) {
   openHome();  // a first home screen builds the tutorial
   ASSERT_NE(homeState.tutorialArrow, nullptr);
   homeState.tutorialId = 17;
-  engine::Sprite* arrow = homeState.tutorialArrow;
+  engine::Sprite* arrow = homeState.tutorialArrow.get();
   openMenu();
   EXPECT_EQ(arrow->getPosition(), engine::Vec2(110, 212));
   tapSpot(1);

@@ -79,9 +79,10 @@ TEST_F(RankupTest, FeedbackReadsOnTheDialogClearOfItsRowsAndTitleNamesTheJob) {
   EXPECT_LE(box.getMaxY(), 259 + 240);
   EXPECT_NEAR(box.origin.x + box.size.width / 2, 160, 1);
 
-  const auto rows = {homeState.detailCurrentRankLabel, homeState.detailCurrentRankBonusLabel,
-                     homeState.detailNextRankBonusLabel, homeState.detailRankupUnlockedLevelLabel,
-                     homeState.detailRankupCostLabel};
+  const std::initializer_list<engine::Label*> rows = {
+      homeState.detailCurrentRankLabel.get(), homeState.detailCurrentRankBonusLabel.get(),
+      homeState.detailNextRankBonusLabel.get(), homeState.detailRankupUnlockedLevelLabel.get(),
+      homeState.detailRankupCostLabel.get()};
   press(kRankupDo);
   EXPECT_GE(expectFeedbackClearOf(L("BUTTON_DO_RANKUP"), rows), 15);
   EXPECT_NE(labelWithText(title(2)), nullptr);
@@ -103,12 +104,12 @@ TEST_F(RankupTest, ExactLevelAndMoneyPassAndTheNextPressMeetsTheNextRank) {
   EXPECT_EQ(stored("current_money_key"), 0u);
   EXPECT_EQ(stored("action_rank_key_1"), 2u);
   EXPECT_EQ(ValueManager::getActionRank(1), 2);
-  EXPECT_EQ(textOf(homeState.detailCurrentRankLabel), L("RANK_2"));
-  EXPECT_EQ(textOf(homeState.detailCurrentRankBonusLabel), "×2");
-  EXPECT_EQ(textOf(homeState.detailNextRankBonusLabel), "×20");
-  EXPECT_EQ(textOf(homeState.detailRankupUnlockedLevelLabel), "Lv.2,000");
-  EXPECT_EQ(textOf(homeState.detailRankupCostLabel), yen(15000));
-  EXPECT_EQ(textOf(homeState.detailActionRankOnButton), L("RANK_2"));
+  EXPECT_EQ(textOf(homeState.detailCurrentRankLabel.get()), L("RANK_2"));
+  EXPECT_EQ(textOf(homeState.detailCurrentRankBonusLabel.get()), "×2");
+  EXPECT_EQ(textOf(homeState.detailNextRankBonusLabel.get()), "×20");
+  EXPECT_EQ(textOf(homeState.detailRankupUnlockedLevelLabel.get()), "Lv.2,000");
+  EXPECT_EQ(textOf(homeState.detailRankupCostLabel.get()), yen(15000));
+  EXPECT_EQ(textOf(homeState.detailActionRankOnButton.get()), L("RANK_2"));
   EXPECT_EQ(homeState.moneyRate, 10u);
   EXPECT_EQ(rateLabel(), perSecond(10));
 
@@ -121,17 +122,17 @@ TEST_F(RankupTest, ExactLevelAndMoneyPassAndTheNextPressMeetsTheNextRank) {
 
 TEST_F(RankupTest, RankFourMultipliesIncomeTenfoldAndThenRefuses) {
   openRankup(3, 5000, 15'000'000);
-  EXPECT_EQ(textOf(homeState.ActionGetMoney[0]), perSecond(100));
+  EXPECT_EQ(textOf(homeState.ActionGetMoney[0].get()), perSecond(100));
   EXPECT_EQ(rateLabel(), perSecond(100));
 
   press(kRankupDo);
   EXPECT_EQ(home()->getCurrentMoney(), 0u);
   EXPECT_EQ(stored("action_rank_key_1"), 4u);
-  EXPECT_EQ(textOf(homeState.detailNextRankBonusLabel), "-");
-  EXPECT_EQ(textOf(homeState.detailRankupUnlockedLevelLabel), "-");
-  EXPECT_EQ(textOf(homeState.detailRankupCostLabel), "-");
-  EXPECT_EQ(textOf(homeState.ActionGetMoney[0]), perSecond(1000));
-  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel), perSecond(1000));
+  EXPECT_EQ(textOf(homeState.detailNextRankBonusLabel.get()), "-");
+  EXPECT_EQ(textOf(homeState.detailRankupUnlockedLevelLabel.get()), "-");
+  EXPECT_EQ(textOf(homeState.detailRankupCostLabel.get()), "-");
+  EXPECT_EQ(textOf(homeState.ActionGetMoney[0].get()), perSecond(1000));
+  EXPECT_EQ(textOf(homeState.detailGetMoneyLabel.get()), perSecond(1000));
   EXPECT_EQ(rateLabel(), perSecond(1000));
   EXPECT_EQ(homeState.moneyRate, 1000u);
 

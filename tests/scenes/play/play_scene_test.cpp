@@ -77,7 +77,7 @@ TEST_F(PlaySceneTest, EscapedDateShowsTheDotsThenTheSpotsSuccessLines) {
   startDate(1, true);
   EXPECT_EQ(mainLabel1->getString(), L("PLAY_TEXT_START_1"));
   EXPECT_EQ(mainLabel2->getString(), "");
-  EXPECT_TRUE(endsWith(picture(playIllust), "event/play/play_event_1.jpg"));
+  EXPECT_TRUE(endsWith(picture(playIllust.get()), "event/play/play_event_1.jpg"));
   EXPECT_FALSE(playChara->isVisible());
   EXPECT_EQ(playHeroinSd, nullptr);
 
@@ -92,7 +92,7 @@ TEST_F(PlaySceneTest, EscapedDateShowsTheDotsThenTheSpotsSuccessLines) {
   for (const auto& step : kWalk) {
     at(step.at);
     EXPECT_EQ(mainLabel1->getString(), L(step.dots)) << step.at;
-    EXPECT_TRUE(endsWith(picture(playCharaSd), step.hero)) << step.at;
+    EXPECT_TRUE(endsWith(picture(playCharaSd.get()), step.hero)) << step.at;
     EXPECT_LT(playCharaSd->getPositionX(), lastX) << step.at;
     lastX = playCharaSd->getPositionX();
   }
@@ -101,7 +101,7 @@ TEST_F(PlaySceneTest, EscapedDateShowsTheDotsThenTheSpotsSuccessLines) {
 
   at(5.6);
   EXPECT_TRUE(playChara->isVisible());
-  EXPECT_TRUE(endsWith(picture(playChara), "play_chara_success.png"));
+  EXPECT_TRUE(endsWith(picture(playChara.get()), "play_chara_success.png"));
   at(6.6);
   EXPECT_EQ(mainLabel1->getString(), L("PLAY_SUCCESS_TEXT_1"));
   EXPECT_EQ(mainLabel1->getColor(), engine::Color3B(55, 112, 165));
@@ -120,8 +120,8 @@ TEST_P(EngagedDateTest, ShowsTheAngryHeroineAndTheSameFailureLinesEverywhere) {
   startDate(GetParam(), false);
   at(5.6);
   EXPECT_TRUE(playChara->isVisible());
-  EXPECT_TRUE(endsWith(picture(playChara), "play_chara_oko.png"));
-  EXPECT_TRUE(endsWith(picture(playBubble), "play_bubble_large_oko.png"));
+  EXPECT_TRUE(endsWith(picture(playChara.get()), "play_chara_oko.png"));
+  EXPECT_TRUE(endsWith(picture(playBubble.get()), "play_bubble_large_oko.png"));
   EXPECT_TRUE(playBackgroundFailed->isVisible());
   at(7.6);
   EXPECT_EQ(mainLabel1->getString(), L("PLAY_FAILED_TEXT_1"));
@@ -140,13 +140,13 @@ TEST_F(PlaySceneTest, SpotFifteenWalksTheHeroineAlongAboveEverything) {
   startDate(15, true);
   ASSERT_NE(playHeroinSd, nullptr);
   EXPECT_EQ(playHeroinSd->getPosition(), engine::Vec2(350, 170));
-  EXPECT_EQ(playHeroinSd->getParent()->getChildren().back(), playHeroinSd);
+  EXPECT_EQ(playHeroinSd->getParent()->getChildren().back(), playHeroinSd.get());
   at(3.6);
-  EXPECT_TRUE(endsWith(picture(playHeroinSd), "field_heroin_walk_b.png"));
+  EXPECT_TRUE(endsWith(picture(playHeroinSd.get()), "field_heroin_walk_b.png"));
   EXPECT_NEAR(playHeroinSd->getPositionX() - playCharaSd->getPositionX(), 30, 0.01);
   at(5.1);
   EXPECT_EQ(playHeroinSd->getPosition(), engine::Vec2(-70, 170));
-  EXPECT_TRUE(endsWith(picture(playHeroinSd), "field_heroin_walk_a.png"));
+  EXPECT_TRUE(endsWith(picture(playHeroinSd.get()), "field_heroin_walk_a.png"));
 }
 
 TEST_F(PlaySceneTest, TapsClickAndMakeOnlyTheWalkingHeroJump) {
