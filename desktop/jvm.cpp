@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/platform_overlays.h"
 #include "engine/jni_bridge.h"
 #include "engine/log.h"
 #include "platform/jni_call.h"
@@ -65,6 +66,7 @@ bool Jvm::start(const std::string& jarPath) {
   engine::JniBridge::setJavaVM(vm_);
   engine::JniBridge::registerSettingsNatives();
   platform_jni::resolvePlatformClasses(env_);
+  registerOverlayNatives();
   return true;
 }
 

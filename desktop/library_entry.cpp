@@ -9,10 +9,14 @@
 
 #include "app/app_entry.h"
 #include "desktop/command_line.h"
+#include "desktop/platform_overlays.h"
 
 extern "C" JNIEXPORT void JNICALL Java_org_lumvex_cpp_AppActivity_nativeInit(JNIEnv* env,
                                                                              jobject activity) {
   zarnet_android_app_init(env, activity);
+  // Here, in a native method of the activity, FindClass still uses the
+  // layer's class loader.
+  desktop::registerOverlayNatives();
 }
 
 // args: the command line as UTF-8 bytes (JNI's own strings are modified UTF-8).
