@@ -28,14 +28,15 @@ constexpr float kHeaderHeight = 62.f;     // the home screen's money header
 constexpr float kHeaderCoinRight = 46.f;  // the coin drawn at its left
 constexpr float kMinHeaderRoom = 150.f;   // three lines hold the longest text
 constexpr int kReplaceFrames = 30;        // the money column grows as money does
-constexpr int kRetryFrames = 60;
+// Frames come as often as there is something to draw: the retry counts time.
+constexpr double kRetrySeconds = 1.0;
 
 struct State {
   engine::RefPtr<engine::Node> strip;  // kept across scenes
   engine::Label* label = nullptr;      // child of strip
   Problem shown = Problem::NONE;
   int framesPlaced = 0;
-  int framesSinceRetry = 0;
+  double lastRetry = 0.0;  // director time
 };
 State* gState = nullptr;
 
@@ -165,8 +166,9 @@ void follow() {
   Problem problem = store.saveProblem();
   // A chapter or a date may write nothing for minutes: retry what is unsaved,
   // so it reaches the file soon after the file takes writes again.
-  if (problem != Problem::NONE && ++s.framesSinceRetry >= kRetryFrames) {
-    s.framesSinceRetry = 0;
+  const double now = engine::Director::getInstance().getTotalTime();
+  if (problem != Problem::NONE && now - s.lastRetry >= kRetrySeconds) {
+    s.lastRetry = now;
     if (store.hasUnsavedWrites()) {
       store.flush();
       problem = store.saveProblem();

@@ -5,6 +5,8 @@
 // its own. Usage: game_bench [--frames N] [--draws] [SCREEN ...] (default: all
 // screens and the fast-forward); --draws lists each screen's draws,
 // --trace-new prints the call stack of each allocation in one steady batch.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 #include "bench/support/bare_replay.h"
 #include "bench/support/counters.h"
 #include "bench/support/game_harness.h"
+#include "bench/support/idle.h"
 #include "bench/support/screens.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
@@ -91,6 +94,7 @@ int measureScreen(const bench::Screen& screen, int defaultBatch) {
   engine::Renderer& renderer = *director.getRenderer();
   std::vector<engine::Renderer::DrawRecord> draws;
   renderer.recordDraws(&draws);
+  renderer.invalidate();  // the figures below are of whole frames
   renderer.renderFrame();
   renderer.recordDraws(nullptr);
   if (gPrintDraws) {
@@ -103,13 +107,19 @@ int measureScreen(const bench::Screen& screen, int defaultBatch) {
   }
   constexpr int kRenderFrames = 120;
   const double start = bench::cpuSeconds();
-  for (int i = 0; i < kRenderFrames; ++i) renderer.renderFrame();
+  for (int i = 0; i < kRenderFrames; ++i) {
+    renderer.invalidate();
+    renderer.renderFrame();
+  }
   const double engineFrame = (bench::cpuSeconds() - start) / kRenderFrames;
   const double hidden =
       static_cast<double>(renderer.hiddenDraws()) / static_cast<double>(kRenderFrames + 3);
   renderer.setOcclusion(false);
   const double plainStart = bench::cpuSeconds();
-  for (int i = 0; i < kRenderFrames; ++i) renderer.renderFrame();
+  for (int i = 0; i < kRenderFrames; ++i) {
+    renderer.invalidate();
+    renderer.renderFrame();
+  }
   const double plainFrame = (bench::cpuSeconds() - plainStart) / kRenderFrames;
   renderer.setOcclusion(true);
   const double bareFrame = bench::bareSdlFrameSeconds(renderer, draws, 640, 1136, kRenderFrames);
@@ -140,13 +150,48 @@ int fastForward() {
   return 0;
 }
 
+// Each screen left alone in a window for `seconds`, beside the anchor loop
+// run as long in the same harness.
+template <typename Chosen>
+int idle(double seconds, const Chosen& chosen) {
+  bench::printIdleHeader();
+  // The anchor's CPU crosses to the screens' rows through a pipe-free file.
+  const std::string file = "/tmp/zarnet-idle-anchor-" + std::to_string(getpid());
+  int failures = bench::inChild([&] {
+                   double cpu = 0;
+                   const int code = bench::anchorRow(seconds, &cpu);
+                   if (FILE* f = std::fopen(file.c_str(), "w")) {
+                     std::fprintf(f, "%.6f\n", cpu);
+                     std::fclose(f);
+                   }
+                   return code;
+                 }) != 0;
+  double anchor = 0;
+  if (FILE* f = std::fopen(file.c_str(), "r")) {
+    if (std::fscanf(f, "%lf", &anchor) != 1) anchor = 0;
+    std::fclose(f);
+  }
+  std::remove(file.c_str());
+  if (chosen("title")) {
+    failures += bench::inChild([&] { return bench::idleRow(nullptr, seconds, anchor); }) != 0;
+  }
+  for (const bench::Screen& screen : bench::screens()) {
+    if (!chosen(screen.name) || screen.perFrame) continue;  // left alone: no finger
+    failures += bench::inChild([&] { return bench::idleRow(&screen, seconds, anchor); }) != 0;
+  }
+  return failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   int batchFrames = 600;
+  double idleSeconds = 0;
   std::vector<std::string> wanted;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--draws") == 0) {
+    if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) {
+      idleSeconds = std::max(1.0, std::atof(argv[++i]));
+    } else if (std::strcmp(argv[i], "--draws") == 0) {
       gPrintDraws = true;
     } else if (std::strcmp(argv[i], "--trace-new") == 0) {
       gTraceNew = true;
@@ -159,6 +204,7 @@ int main(int argc, char** argv) {
   auto chosen = [&](const char* name) {
     return wanted.empty() || std::find(wanted.begin(), wanted.end(), name) != wanted.end();
   };
+  if (idleSeconds > 0) return idle(idleSeconds, chosen);
   std::printf("%-22s %12s %10s %8s %8s %8s %8s %8s %11s %11s %11s %7s %4s %6s\n", "screen",
               "cpu/frame", "of 16.7ms", "new/f", "malloc/f", "files/f", "f w/new", "f w/file",
               "render", "no occl.", "bare SDL", "ratio", "draws", "hidden");

@@ -74,11 +74,23 @@ void BM_RenderFrame(benchmark::State& state) {
   Renderer& renderer = *Director::getInstance().getRenderer();
   const std::uint64_t rasters = Label::rasterisations();
   const std::uint64_t uploads = renderer.textureUploads();
-  for (auto _ : state) renderer.renderFrame();
+  for (auto _ : state) {
+    renderer.invalidate();  // drawn whole, as an exposed window is
+    renderer.renderFrame();
+  }
   state.counters["label_rasters"] = static_cast<double>(Label::rasterisations() - rasters);
   state.counters["uploads"] = static_cast<double>(renderer.textureUploads() - uploads);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// The same frame unchanged: listed, found equal, neither drawn nor shown.
+void BM_RenderUnchangedFrame(benchmark::State& state) {
+  BenchScene bench;
+  Renderer& renderer = *Director::getInstance().getRenderer();
+  renderer.renderFrame();
+  for (auto _ : state) renderer.renderFrame();
+}
+BENCHMARK(BM_RenderUnchangedFrame)->Unit(benchmark::kMicrosecond);
 
 // The same frame while the money label changes every frame (the worst case;
 // the game changes it at most ten times a second).
@@ -110,7 +122,10 @@ void BM_RenderFrameDimmedAndFading(benchmark::State& state) {
   Director::getInstance().replaceScene(Scene::create(), 1000.f);
   bench.driver.stepFrames(30);
   Renderer& renderer = *Director::getInstance().getRenderer();
-  for (auto _ : state) renderer.renderFrame();
+  for (auto _ : state) {
+    renderer.invalidate();
+    renderer.renderFrame();
+  }
 }
 BENCHMARK(BM_RenderFrameDimmedAndFading)->Unit(benchmark::kMillisecond);
 

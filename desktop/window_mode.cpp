@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "desktop/host.h"
@@ -31,33 +32,64 @@ void fitWindow(int& w, int& h) {
   h = std::max(1, int(kFrameHeight * scale));
 }
 
+// Longest sleep with nothing due: a few wake-ups a second at most.
+constexpr double kLongestSleep = 0.5;
+// A stall (a dragged window) longer than this is not one huge step.
+constexpr double kLongestStep = 0.25;
+
 class WindowLoop {
  public:
   explicit WindowLoop(SDL_Window* window) : window_(window) {}
 
-  void run(engine::Application& app) {
+  void run(engine::Application& app, double seconds, LoopStats* stats) {
     auto& director = engine::Director::getInstance();
-    Uint64 last = SDL_GetPerformanceCounter();
     const double freq = double(SDL_GetPerformanceFrequency());
-    while (!quit_ && !director.isEnded()) {
-      SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        engine::Settings::Group saveGroup;  // one event, one commit
-        handle(e, app);
-      }
-      if (quit_) break;
+    const Uint64 start = SDL_GetPerformanceCounter();
+    last_ = start;
+    auto since = [freq](Uint64 from) { return double(SDL_GetPerformanceCounter() - from) / freq; };
+    const Uint32 wakeEvent = SDL_RegisterEvents(1);
+    if (wakeEvent != Uint32(-1)) {
+      // Posted work (an HTTP answer) ends the sleep; SDL_PushEvent is thread-safe.
+      director.setWakeUp([wakeEvent] {
+        SDL_Event e{};
+        e.type = wakeEvent;
+        SDL_PushEvent(&e);
+      });
+    }
+    LoopStats counted;
+    while (!quit_ && !director.isEnded() && since(start) < seconds) {
       const double interval =
           director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60;
-      Uint64 now = SDL_GetPerformanceCounter();
-      double dt = double(now - last) / freq;
-      if (dt < interval) {
-        SDL_Delay(Uint32((interval - dt) * 1000));
+      const double due = wanted_ ? 0.0 : director.secondsUntilNextFrame();
+      // The next frame, in seconds after the last one.
+      const double at = std::max(interval, std::min(due, kLongestSleep));
+      const double elapsed = since(last_);
+      // Within a millisecond is on time: waits are in whole milliseconds.
+      if (elapsed + 0.001 >= at) {
+        frame(std::min(elapsed, std::max(kLongestStep, due)));
+        ++counted.frames;
         continue;
       }
-      last = now;
-      // A long stall (a dragged window) must not become a huge step.
-      director.mainLoop(std::min(dt, 0.25));
+      SDL_Event e;
+      const int ms = std::max(1, int(std::lround((at - elapsed) * 1000)));
+      const bool got = SDL_WaitEventTimeout(&e, ms) != 0;
+      ++counted.wakeups;
+      if (!got) continue;
+      // Time idled away reaches the game before the input does, so an action
+      // the input starts begins with a frame's step, not the idle time.
+      const double idle = since(last_);
+      if (!wanted_ && idle > interval) {
+        frame(std::min(idle, std::max(kLongestStep, due)));
+        ++counted.frames;
+      }
+      do {
+        engine::Settings::Group saveGroup;  // one event, one commit
+        handle(e, app);
+      } while (!quit_ && SDL_PollEvent(&e));
+      wanted_ = true;
     }
+    director.setWakeUp(nullptr);
+    if (stats) *stats = counted;
     // Closing the window is the end of a session as a phone sees it: the game
     // saves its time away and schedules its reminders first. (A game that ends
     // itself has done that already.)
@@ -110,6 +142,13 @@ class WindowLoop {
         }
         break;
       case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+            e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          // What the window showed is gone: the next frame is drawn whole.
+          if (auto* renderer = engine::Director::getInstance().getRenderer()) {
+            renderer->invalidate();
+          }
+        }
         if (e.window.event == SDL_WINDOWEVENT_EXPOSED) exposed_ = true;
         // Some window managers only unmap a minimised window, so hidden counts
         // too; but X11 hides and shows a new window once before it is exposed.
@@ -134,7 +173,15 @@ class WindowLoop {
     }
   }
 
+  void frame(double dt) {
+    last_ = SDL_GetPerformanceCounter();
+    wanted_ = false;
+    engine::Director::getInstance().mainLoop(dt);
+  }
+
   SDL_Window* window_;
+  Uint64 last_ = 0;
+  bool wanted_ = true;  // input or an exposed window: a frame at the next tick
   bool quit_ = false;
   bool touching_ = false;
   bool background_ = false;
@@ -198,6 +245,10 @@ void sayInWindow(const std::string& message) {
 
 }  // namespace
 
+void runFrameLoop(void* sdlWindow, engine::Application& app, double seconds, LoopStats* stats) {
+  WindowLoop(static_cast<SDL_Window*>(sdlWindow)).run(app, seconds, stats);
+}
+
 float wheelNotches(const SDL_MouseWheelEvent& wheel) {
   // Touchpads send fractions of a notch.
   float dy = wheel.preciseY;
@@ -220,7 +271,8 @@ int runWindow(const Options& options) {
       SDL_Quit();
       return 1;
     }
-    engine::SimpleAudio::getInstance().setDevice(engine::createDefaultAudioDevice());
+    // SDL's device scan takes about 90 ms where there is no sound card.
+    engine::SimpleAudio::getInstance().setDevice(std::make_unique<engine::BackgroundAudioDevice>());
     int w = 0, h = 0;
     fitWindow(w, h);
     SDL_Window* window = SDL_CreateWindow("Zarnet", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -238,7 +290,7 @@ int runWindow(const Options& options) {
         app->applicationDidFinishLaunching();
       }
       engine::Director::getInstance().startAnimation();
-      WindowLoop(window).run(*app);
+      runFrameLoop(window, *app);
       engine::setMessageBoxPresenter(nullptr);
       host.shutdown();  // the renderer goes with the director, before its window
       SDL_DestroyWindow(window);

@@ -4,13 +4,29 @@
 
 #include <SDL.h>
 
+#include <cstdint>
+#include <limits>
 #include <string>
 
 #include "desktop/options.h"
+#include "engine/application.h"
 
 namespace desktop {
 
 int runWindow(const Options& options);
+
+struct LoopStats {
+  std::uint64_t frames = 0;   // frames run
+  std::uint64_t wakeups = 0;  // returns from waiting for the next deadline or input
+};
+
+// The window's frame loop: sleeps until the next frame has work (a timer, an
+// action step, input or posted work), runs it, until the window closes, the
+// game ends or `seconds` pass. sdlWindow is the SDL_Window the director's
+// renderer draws into.
+void runFrameLoop(void* sdlWindow, engine::Application& app,
+                  double seconds = std::numeric_limits<double>::infinity(),
+                  LoopStats* stats = nullptr);
 
 // A wheel event as the engine takes it: notches, > 0 moves the content up.
 // The scroll view turns notches into distance.

@@ -410,6 +410,13 @@ std::size_t ActionManager::numberOfRunningActionsInTarget(const Node* target) co
   return target ? target->actionCount_ : 0;
 }
 
+bool ActionManager::hasActiveActions() const {
+  for (const Entry* e : entries_) {
+    if (!e->dead && e->target->isActive()) return true;
+  }
+  return false;
+}
+
 void ActionManager::tick(float dt) {
   const std::uint64_t frame = Director::getInstance().getTotalFrames();
   ticking_ = true;

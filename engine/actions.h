@@ -250,7 +250,8 @@ class ActionManager {
   void removeAction(Action* action);
   void removeAllActionsFromTarget(Node* target);
   std::size_t numberOfRunningActionsInTarget(const Node* target) const;
-  void tick(float dt);  // steps the actions of active targets
+  void tick(float dt);            // steps the actions of active targets
+  bool hasActiveActions() const;  // some action of an active target steps next frame
   void clear();
 
  private:

@@ -103,6 +103,81 @@ std::unique_ptr<AudioDevice> createDefaultAudioDevice() {
   return std::make_unique<MixerAudioDevice>();
 }
 
+BackgroundAudioDevice::BackgroundAudioDevice(Opener open) {
+  worker_ = std::thread([this, open = std::move(open)] {
+    std::unique_ptr<AudioDevice> device = open ? open() : nullptr;
+    if (!device) device = createNullAudioDevice();
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (volumeSet_) device->setMusicVolume(volume_);
+    if (!track_.empty()) {
+      device->playMusic(track_, loop_);
+      if (paused_) device->pauseMusic();
+    }
+    device_ = std::move(device);
+    open_ = true;
+    opened_.notify_all();
+  });
+}
+
+BackgroundAudioDevice::~BackgroundAudioDevice() {
+  if (worker_.joinable()) worker_.join();
+}
+
+bool BackgroundAudioDevice::isOpen() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return open_;
+}
+
+void BackgroundAudioDevice::waitUntilOpen() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  opened_.wait(lock, [this] { return open_; });
+}
+
+void BackgroundAudioDevice::playMusic(const std::string& fullPath, bool loop) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) return device_->playMusic(fullPath, loop);
+  track_ = fullPath;
+  loop_ = loop;
+  paused_ = false;
+}
+
+void BackgroundAudioDevice::stopMusic() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) return device_->stopMusic();
+  track_.clear();
+  paused_ = false;
+}
+
+void BackgroundAudioDevice::pauseMusic() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) return device_->pauseMusic();
+  paused_ = !track_.empty();
+}
+
+void BackgroundAudioDevice::resumeMusic() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) return device_->resumeMusic();
+  paused_ = false;
+}
+
+void BackgroundAudioDevice::setMusicVolume(float volume) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) return device_->setMusicVolume(volume);
+  volumeSet_ = true;
+  volume_ = volume;
+}
+
+bool BackgroundAudioDevice::isMusicSounding() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !open_ || device_->isMusicSounding();  // a track asked for is sounding soon
+}
+
+void BackgroundAudioDevice::playEffect(const std::string& fullPath, bool loop, float pitch,
+                                       float pan, float gain) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (open_) device_->playEffect(fullPath, loop, pitch, pan, gain);
+}
+
 void RecordingAudioDevice::playMusic(const std::string& p, bool loop) {
   Call c;
   c.op = "playMusic";

@@ -3,8 +3,12 @@
 // sound to an AudioDevice: SDL2_mixer, a silent null device, or a recorder.
 #pragma once
 
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
@@ -26,6 +30,40 @@ class AudioDevice {
 // Opens SDL2_mixer, or returns the null device when no audio device opens.
 std::unique_ptr<AudioDevice> createDefaultAudioDevice();
 std::unique_ptr<AudioDevice> createNullAudioDevice();
+
+// Opens a device on a worker thread, so start-up does not wait for the sound
+// system's device scan. Until it is open, calls leave only the music state they
+// ask for (track, loop, volume, paused), which the device gets once open;
+// effects played meanwhile are dropped.
+class BackgroundAudioDevice : public AudioDevice {
+ public:
+  using Opener = std::function<std::unique_ptr<AudioDevice>()>;
+  explicit BackgroundAudioDevice(Opener open = createDefaultAudioDevice);
+  ~BackgroundAudioDevice() override;  // waits for the worker
+  bool isOpen() const;
+  void waitUntilOpen();
+
+  void playMusic(const std::string& fullPath, bool loop) override;
+  void stopMusic() override;
+  void pauseMusic() override;
+  void resumeMusic() override;
+  void setMusicVolume(float volume) override;
+  bool isMusicSounding() const override;
+  void playEffect(const std::string& fullPath, bool loop, float pitch, float pan,
+                  float gain) override;
+
+ private:
+  mutable std::mutex mutex_;
+  std::condition_variable opened_;
+  std::unique_ptr<AudioDevice> device_;  // set once open
+  bool open_ = false;
+  std::string track_;  // "" none or stopped
+  bool loop_ = false;
+  bool paused_ = false;
+  bool volumeSet_ = false;
+  float volume_ = 1.f;
+  std::thread worker_;
+};
 
 // Records every call for tests.
 class RecordingAudioDevice : public AudioDevice {

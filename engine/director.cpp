@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <mutex>
 #include <vector>
 
@@ -59,7 +60,8 @@ struct Director::Impl {
   } fade;
 
   std::function<void()> frameObserver;
-  std::mutex postedMutex;
+  std::function<void()> wakeUp;
+  mutable std::mutex postedMutex;
   std::vector<std::function<void()>> posted;
   std::vector<std::function<void()>> running;  // swapped with posted each frame
 
@@ -252,9 +254,9 @@ std::uint8_t Director::transitionDarkness() const {
 
 // --- frame loop ---------------------------------------------------------------
 
-void Director::mainLoop(double dt) {
+bool Director::mainLoop(double dt) {
   Impl& d = *impl_;
-  if (!d.animating) return;
+  if (!d.animating) return false;
   ++d.frames;
   d.totalTime += dt;
 
@@ -296,8 +298,22 @@ void Director::mainLoop(double dt) {
   AutoreleasePool::drain();
 
   // 8. render
-  if (impl_->renderer && impl_->animating) impl_->renderer->renderFrame();
+  return impl_->renderer && impl_->animating && impl_->renderer->renderFrame();
 }
+
+double Director::secondsUntilNextFrame() const {
+  const Impl& d = *impl_;
+  if (!d.animating) return std::numeric_limits<double>::infinity();
+  if (!d.pending.empty() || d.fade.active) return 0.0;
+  {
+    std::lock_guard<std::mutex> lock(impl_->postedMutex);
+    if (!d.posted.empty()) return 0.0;
+  }
+  if (ActionManager::getInstance().hasActiveActions()) return 0.0;
+  return d.scheduler.secondsUntilDue();
+}
+
+void Director::setWakeUp(std::function<void()> fn) { impl_->wakeUp = std::move(fn); }
 
 void Director::stopAnimation() { impl_->animating = false; }
 void Director::startAnimation() { impl_->animating = true; }
@@ -318,8 +334,11 @@ void Director::setFrameObserver(std::function<void()> fn) { impl_->frameObserver
 
 void Director::postToMainThread(std::function<void()> fn) {
   if (!fn) return;
-  std::lock_guard<std::mutex> lock(impl_->postedMutex);
-  impl_->posted.push_back(std::move(fn));
+  {
+    std::lock_guard<std::mutex> lock(impl_->postedMutex);
+    impl_->posted.push_back(std::move(fn));
+  }
+  if (impl_->wakeUp) impl_->wakeUp();
 }
 
 void Director::purgeCachedData() { impl_->textures.removeUnusedTextures(); }

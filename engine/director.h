@@ -56,7 +56,18 @@ class Director {
   std::uint8_t transitionDarkness() const;
 
   // --- frame loop ---------------------------------------------------------------
-  void mainLoop(double dt);
+  // True when the frame drew and showed something: a host on a phone answers
+  // the platform's frame callback with it (false: nothing to draw, keep the
+  // last frame).
+  bool mainLoop(double dt);
+  // How long the host may sleep before the next frame has work: 0 while
+  // actions run, updates are scheduled, a scene change or fade is under way or
+  // work was posted; else until the next timer is due; infinity when only
+  // input can change anything. Input and posted work end such a sleep. The
+  // frame observer runs in the frames there are and asks for none.
+  double secondsUntilNextFrame() const;
+  // Called from postToMainThread (any thread), so a sleeping host wakes.
+  void setWakeUp(std::function<void()> fn);
   void stopAnimation();  // mainLoop does nothing while stopped
   void startAnimation();
   bool isAnimating() const;

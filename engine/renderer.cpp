@@ -46,6 +46,37 @@ struct Probe {
   Texture* texture = nullptr;  // the candidate's picture; nullptr for a solid rect
 };
 
+// One draw as the frame list sees it: a frame whose list equals the last
+// drawn one is not drawn again, and a changed one redraws only where its
+// list differs.
+struct ListedDraw {
+  std::uint64_t key = 0;  // 0: a solid rect; kDarkness: the fade
+  std::uint64_t revision = 0;
+  SDL_Rect src{0, 0, 0, 0};
+  SDL_FRect dst{0.f, 0.f, 0.f, 0.f};
+  SDL_Rect clip{0, 0, 0, 0};  // clip.w 0: none
+  Color3B tint;
+  std::uint8_t opacity = 255;
+  bool flipX = false;
+  bool flipY = false;
+  // Drawn by the engine's own pixel code, whose result does not depend on the
+  // clip; SDL's scaled copies do, so those are redrawn whole or not at all.
+  bool direct = false;
+  SDL_Rect reach{0, 0, 0, 0};  // every pixel it may write
+
+  bool operator==(const ListedDraw& o) const {
+    return key == o.key && revision == o.revision && src.x == o.src.x && src.y == o.src.y &&
+           src.w == o.src.w && src.h == o.src.h && dst.x == o.dst.x && dst.y == o.dst.y &&
+           dst.w == o.dst.w && dst.h == o.dst.h && clip.x == o.clip.x && clip.y == o.clip.y &&
+           clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint && opacity == o.opacity &&
+           flipX == o.flipX && flipY == o.flipY;
+  }
+};
+
+constexpr std::uint64_t kDarkness = ~std::uint64_t{0};
+// Past this many separate rectangles a frame redraws their bounding box.
+constexpr std::size_t kMaxDirtyRects = 8;
+
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   SDL_Surface* pixels = nullptr;  // offscreen: the picture in the target format, for blitPixels
@@ -74,14 +105,16 @@ std::vector<Renderer::Impl*>& liveRenderers() {
 }  // namespace
 
 struct Renderer::Impl {
-  Impl() { liveRenderers().push_back(this); }
+  Impl() {
+    liveRenderers().push_back(this);
+    dirty.reserve(kMaxDirtyRects + 1);
+  }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
 
   SDL_Renderer* sdl = nullptr;
-  SDL_Surface* target = nullptr;   // offscreen only; owned
-  SDL_Window* window = nullptr;    // window mode only; not owned
-  SDL_Surface* capture = nullptr;  // window mode: the last frame read back
+  SDL_Surface* target = nullptr;  // the canvas every frame is drawn on; owned
+  SDL_Window* window = nullptr;   // window mode only, shown from the canvas; not owned
   int width = 0;
   int height = 0;
 
@@ -107,11 +140,38 @@ struct Renderer::Impl {
   std::vector<DrawContext> contexts;  // per top-level item
   std::vector<SDL_Rect> covers;       // opaque rects drawn later in the frame
 
+  // Frame skipping and dirty rectangles.
+  std::vector<ListedDraw>* listing = nullptr;  // set: draws are listed, not made
+  std::vector<ListedDraw> shown;               // the list of the frame on the canvas
+  std::vector<ListedDraw> next;                // this frame's
+  std::vector<SDL_Rect> dirty;                 // what this frame redraws
+  SDL_Rect base{0, 0, 0, 0};                   // what the current pass may touch
+  bool full = true;                            // the next frame is drawn whole
+  std::uint64_t presented = 0;
+  std::uint64_t redrawn = 0;  // pixels
+
+  SDL_Rect screen() const { return SDL_Rect{0, 0, width, height}; }
+  void list(std::uint64_t key, std::uint64_t revision, const SDL_Rect& src, const SDL_FRect& dst,
+            Color3B tint, std::uint8_t opacity, bool flipX, bool flipY, bool direct) {
+    ListedDraw d;
+    d.key = key;
+    d.revision = revision;
+    d.src = src;
+    d.dst = dst;
+    if (!clips.empty()) d.clip = clips.back();
+    d.tint = tint;
+    d.opacity = opacity;
+    d.flipX = flipX;
+    d.flipY = flipY;
+    d.direct = direct;
+    d.reach = reach(dst);
+    listing->push_back(d);
+  }
+
   SDL_Rect bounded() const {
-    const SDL_Rect screen{0, 0, width, height};
-    if (clips.empty()) return screen;
+    if (clips.empty()) return base;
     SDL_Rect out;
-    if (!SDL_IntersectRect(&clips.back(), &screen, &out)) return SDL_Rect{0, 0, 0, 0};
+    if (!SDL_IntersectRect(&clips.back(), &base, &out)) return SDL_Rect{0, 0, 0, 0};
     return out;
   }
   // Every pixel a draw into dst may write, whatever path it takes.
@@ -204,17 +264,75 @@ struct Renderer::Impl {
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
-    if (capture) SDL_FreeSurface(capture);
   }
 
+  // A canvas of w x h pixels with a software renderer over it; the uploads of
+  // an older one go with it.
+  bool makeCanvas(int w, int h) {
+    for (auto& [key, entry] : textures) entry.destroy();
+    textures.clear();
+    if (sdl) SDL_DestroyRenderer(sdl);
+    if (target) SDL_FreeSurface(target);
+    sdl = nullptr;
+    target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTargetFormat);
+    if (!target) {
+      log("engine", "canvas failed: %s", SDL_GetError());
+      return false;
+    }
+    SDL_SetSurfaceBlendMode(target, SDL_BLENDMODE_NONE);  // shown as it is
+    sdl = SDL_CreateSoftwareRenderer(target);
+    if (!sdl) {
+      log("engine", "software renderer failed: %s", SDL_GetError());
+      return false;
+    }
+    width = w;
+    height = h;
+    full = true;
+    return true;
+  }
+
+  // A window's canvas follows its size.
   void updateOutputSize() {
-    if (window) {
-      int w = 0;
-      int h = 0;
-      if (SDL_GetRendererOutputSize(sdl, &w, &h) == 0) {
-        width = w;
-        height = h;
+    if (!window) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (surface && (surface->w != width || surface->h != height) && surface->w > 0 &&
+        surface->h > 0) {
+      makeCanvas(surface->w, surface->h);
+    }
+  }
+
+  // Copies the redrawn rectangles of the canvas to the window.
+  void present() {
+    if (!window) return;
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    if (!surface || surface->w != width || surface->h != height) {
+      full = true;  // resized since: the next frame is drawn whole at the new size
+      return;
+    }
+    const SDL_PixelFormat* f = surface->format;
+    // The usual X11 surface is XRGB8888: rows are copied, not blitted.
+    const bool sameLayout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
+                            f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
+    if (sameLayout && SDL_LockSurface(surface) == 0) {
+      for (const SDL_Rect& r : dirty) {
+        for (int y = r.y; y < r.y + r.h; ++y) {
+          std::memcpy(
+              static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch + r.x * 4,
+              static_cast<const std::uint8_t*>(target->pixels) + y * target->pitch + r.x * 4,
+              static_cast<std::size_t>(r.w) * 4);
+        }
       }
+      SDL_UnlockSurface(surface);
+    } else {
+      for (SDL_Rect r : dirty) {
+        SDL_Rect to = r;
+        SDL_BlitSurface(target, &r, surface, &to);
+      }
+    }
+    if (dirty.size() == 1 && dirty[0].w == width && dirty[0].h == height) {
+      SDL_UpdateWindowSurface(window);
+    } else {
+      SDL_UpdateWindowSurfaceRects(window, dirty.data(), static_cast<int>(dirty.size()));
     }
   }
 
@@ -288,9 +406,17 @@ struct Renderer::Impl {
         format != kTargetFormat) {
       return false;
     }
-    if (SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, kTargetFormat,
-                          entry.pixels->pixels, entry.pixels->pitch) != 0 ||
-        SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
+    // By hand: SDL_ConvertPixels builds (allocates) a blit map at every call.
+    const auto* from = static_cast<const std::uint8_t*>(rgba);
+    for (int y = 0; y < height; ++y) {
+      auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(entry.pixels->pixels) +
+                                            y * entry.pixels->pitch);
+      for (int x = 0; x < width; ++x, from += 4) {
+        row[x] = (Uint32{from[3]} << 24) | (Uint32{from[0]} << 16) | (Uint32{from[1]} << 8) |
+                 Uint32{from[2]};
+      }
+    }
+    if (SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
       return false;
     }
     entry.opaque = allOpaque(entry.pixels);
@@ -335,10 +461,9 @@ struct Renderer::Impl {
       return false;
     }
     SDL_RenderFlush(sdl);  // keep the order of anything SDL still holds
-    const SDL_Rect clip = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
+    const SDL_Rect clip = clips.empty() ? base : clips.back();
     SDL_Rect bounded;
-    const SDL_Rect screen{0, 0, width, height};
-    if (!SDL_IntersectRect(&clip, &screen, &bounded)) return true;
+    if (!SDL_IntersectRect(&clip, &base, &bounded)) return true;
     blitPixels(entry.pixels, src, entry.opaque, &entry.runs, target,
                static_cast<int>(std::floor(dst.x + 0.5f)),
                static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY,
@@ -351,12 +476,11 @@ struct Renderer::Impl {
     if (!target) return false;
     SDL_RenderFlush(sdl);
     const SDL_Rect rect = fillRect(area);
-    SDL_Rect bounds = clips.empty() ? SDL_Rect{0, 0, width, height} : clips.back();
-    const SDL_Rect screen{0, 0, width, height};
-    SDL_Rect shown;
-    if (!SDL_IntersectRect(&bounds, &screen, &bounds)) return true;
-    if (!SDL_IntersectRect(&rect, &bounds, &shown)) return true;
-    fillPixels(target, shown, color, opacity);
+    SDL_Rect bounds = clips.empty() ? base : clips.back();
+    SDL_Rect inside;
+    if (!SDL_IntersectRect(&bounds, &base, &bounds)) return true;
+    if (!SDL_IntersectRect(&rect, &bounds, &inside)) return true;
+    fillPixels(target, inside, color, opacity);
     return true;
   }
 
@@ -427,38 +551,28 @@ Renderer::~Renderer() = default;
 std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
   if (width <= 0 || height <= 0) return nullptr;
   auto impl = std::make_unique<Impl>();
-  impl->target = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kTargetFormat);
-  if (!impl->target) {
-    log("engine", "offscreen surface failed: %s", SDL_GetError());
-    return nullptr;
-  }
-  impl->sdl = SDL_CreateSoftwareRenderer(impl->target);
-  if (!impl->sdl) {
-    log("engine", "software renderer failed: %s", SDL_GetError());
-    return nullptr;
-  }
-  impl->width = width;
-  impl->height = height;
+  if (!impl->makeCanvas(width, height)) return nullptr;
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
+// The window shows a canvas drawn like the offscreen one, so a window's frames
+// are the headless frames, and only the rectangles that changed are copied to it.
 std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
   auto* window = static_cast<SDL_Window*>(sdlWindow);
   if (!window) return nullptr;
-  auto impl = std::make_unique<Impl>();
-  impl->window = window;
-  impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!impl->sdl) impl->sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-  if (!impl->sdl) {
-    log("engine", "window renderer failed: %s", SDL_GetError());
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface) {
+    log("engine", "window surface failed: %s", SDL_GetError());
     return nullptr;
   }
+  auto impl = std::make_unique<Impl>();
+  impl->window = window;
+  if (!impl->makeCanvas(surface->w, surface->h)) return nullptr;
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(impl->sdl, &info) == 0) {
     if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);
     if (info.max_texture_height > 0) Texture::limitSide(info.max_texture_height);
   }
-  impl->updateOutputSize();
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -570,35 +684,130 @@ void clearLetterbox(Renderer::Impl& impl) {
   }
 }
 
-// Clears and draws the director's current state, darkening last.
-void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
-  ++impl.frame;
-  impl.updateOutputSize();
-  impl.updateMapping();
+// The director's current state as a list of draws, nothing drawn.
+void listFrame(Renderer& renderer, Renderer::Impl& impl, Scene* scene, std::uint8_t dark) {
+  impl.next.clear();
+  impl.base = impl.screen();
   impl.clips.clear();
   impl.clippedAway = false;
-  SDL_RenderSetClipRect(impl.sdl, nullptr);
+  impl.listing = &impl.next;
+  if (scene) {
+    collectList(impl, scene, 0);
+    impl.hidden.clear();
+    drawList(renderer, impl, 0);
+  }
+  impl.clips.clear();
+  impl.clippedAway = false;
+  impl.listing = nullptr;
+  if (dark > 0) {
+    const SDL_FRect all{0.f, 0.f, static_cast<float>(impl.width), static_cast<float>(impl.height)};
+    impl.listing = &impl.next;
+    impl.list(kDarkness, 0, SDL_Rect{}, all, Color3B::BLACK, dark, false, false, true);
+    impl.listing = nullptr;
+  }
+}
 
-  const Director& director = Director::getInstance();
-  Scene* scene = director.sceneToDraw();
-  impl.listAt(0).clear();
-  impl.hidden.clear();
-  if (scene) collectList(impl, scene, 0);
-  // Only the offscreen target draws opaque pictures as exact copies.
-  const bool coveredWhole =
-      scene && impl.occlusion && impl.target && occludeTopLevel(renderer, impl);
+bool touches(const SDL_Rect& a, const SDL_Rect& b) {
+  return a.x <= b.x + b.w && b.x <= a.x + a.w && a.y <= b.y + b.h && b.y <= a.y + a.h;
+}
+
+// Adds r to the frame's dirty rectangles, merging the ones it touches.
+void addDirty(Renderer::Impl& impl, SDL_Rect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  std::vector<SDL_Rect>& dirty = impl.dirty;
+  for (std::size_t i = 0; i < dirty.size();) {
+    if (touches(dirty[i], r)) {
+      unite(r, dirty[i]);
+      dirty[i] = dirty.back();
+      dirty.pop_back();
+      i = 0;
+    } else {
+      ++i;
+    }
+  }
+  dirty.push_back(r);
+  if (dirty.size() > kMaxDirtyRects) {
+    SDL_Rect all = dirty[0];
+    for (const SDL_Rect& d : dirty) unite(all, d);
+    dirty.assign(1, all);
+  }
+}
+
+bool intersectsDirty(const Renderer::Impl& impl, const SDL_Rect& r) {
+  for (const SDL_Rect& d : impl.dirty) {
+    if (SDL_HasIntersection(&d, &r)) return true;
+  }
+  return false;
+}
+
+// Where the new list differs from the one on the canvas: the draws between the
+// common head and tail of both lists, old and new. A copy SDL scales touching
+// that is redrawn whole, since a clip changes its pixels.
+void findDirty(Renderer::Impl& impl) {
+  impl.dirty.clear();
+  const SDL_Rect whole = impl.screen();
+  if (impl.full) {
+    impl.dirty.push_back(whole);
+    return;
+  }
+  const std::vector<ListedDraw>& was = impl.shown;
+  const std::vector<ListedDraw>& now = impl.next;
+  const std::size_t n = was.size();
+  const std::size_t m = now.size();
+  std::size_t head = 0;
+  while (head < n && head < m && was[head] == now[head]) ++head;
+  std::size_t tail = 0;
+  while (tail < n - head && tail < m - head && was[n - 1 - tail] == now[m - 1 - tail]) ++tail;
+  for (std::size_t i = head; i < n - tail; ++i) addDirty(impl, was[i].reach);
+  for (std::size_t i = head; i < m - tail; ++i) addDirty(impl, now[i].reach);
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (const ListedDraw& d : now) {
+      if (d.direct || d.reach.w <= 0 || d.reach.h <= 0 || !intersectsDirty(impl, d.reach) ||
+          coveredBy(d.reach, impl.dirty, 0)) {
+        continue;
+      }
+      addDirty(impl, d.reach);
+      grew = true;
+    }
+  }
+  long long area = 0;
+  for (SDL_Rect& d : impl.dirty) {
+    SDL_Rect inside{0, 0, 0, 0};
+    SDL_IntersectRect(&d, &whole, &inside);
+    d = inside;
+    area += static_cast<long long>(d.w) * d.h;
+  }
+  impl.dirty.erase(std::remove_if(impl.dirty.begin(), impl.dirty.end(),
+                                  [](const SDL_Rect& d) { return d.w <= 0 || d.h <= 0; }),
+                   impl.dirty.end());
+  // Most of the frame: one pass is cheaper than several.
+  if (area * 10 >= static_cast<long long>(whole.w) * whole.h * 7) impl.dirty.assign(1, whole);
+}
+
+// Clears and draws the director's current state inside impl.base, darkening last.
+void drawPass(Renderer& renderer, Renderer::Impl& impl, Scene* scene, bool coveredWhole,
+              std::uint8_t dark) {
+  const SDL_Rect& base = impl.base;
+  impl.clips.clear();
+  impl.clippedAway = false;
+  SDL_RenderSetClipRect(impl.sdl, &base);
   if (!coveredWhole) {
     SDL_SetRenderDrawBlendMode(impl.sdl, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(impl.sdl, 0, 0, 0, 255);
-    SDL_RenderClear(impl.sdl);
+    if (base.w == impl.width && base.h == impl.height) {
+      SDL_RenderClear(impl.sdl);
+    } else {
+      SDL_RenderFillRect(impl.sdl, &base);
+    }
   }
   if (scene) drawList(renderer, impl, 0);
 
   impl.clips.clear();
   impl.clippedAway = false;
-  SDL_RenderSetClipRect(impl.sdl, nullptr);
+  SDL_RenderSetClipRect(impl.sdl, &base);
   clearLetterbox(impl);
-  if (const std::uint8_t dark = director.transitionDarkness(); dark > 0) {
+  if (dark > 0) {
     const SDL_FRect all{0.f, 0.f, static_cast<float>(impl.width), static_cast<float>(impl.height)};
     if (!impl.fillDirect(all, Color3B::BLACK, dark)) {
       SDL_SetRenderDrawBlendMode(impl.sdl, dark == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -606,51 +815,81 @@ void drawFrame(Renderer& renderer, Renderer::Impl& impl) {
       SDL_RenderFillRect(impl.sdl, nullptr);
     }
   }
-  SDL_RenderFlush(impl.sdl);
 }
 
-// Window mode: the back buffer is gone after present, so the frame is drawn
-// again and read back before anything is shown.
-SDL_Surface* capturedFrame(Renderer& renderer, Renderer::Impl& impl) {
-  if (!impl.window) return impl.target;
-  if (impl.capture) return impl.capture;
-  drawFrame(renderer, impl);
-  impl.capture = SDL_CreateRGBSurfaceWithFormat(0, impl.width, impl.height, 32, kTargetFormat);
-  if (!impl.capture) return nullptr;
-  if (SDL_RenderReadPixels(impl.sdl, nullptr, kTargetFormat, impl.capture->pixels,
-                           impl.capture->pitch) != 0) {
-    SDL_FreeSurface(impl.capture);
-    impl.capture = nullptr;
+// Draws what changed since the frame on the canvas; false when nothing did.
+bool drawFrame(Renderer& renderer, Renderer::Impl& impl) {
+  impl.updateOutputSize();
+  if (!impl.sdl || !impl.target) return false;
+  impl.updateMapping();
+  const Director& director = Director::getInstance();
+  Scene* scene = director.sceneToDraw();
+  const std::uint8_t dark = director.transitionDarkness();
+  listFrame(renderer, impl, scene, dark);
+  if (!impl.full && impl.next == impl.shown) return false;
+  findDirty(impl);
+  impl.shown.swap(impl.next);
+  impl.full = false;
+  if (impl.dirty.empty()) return false;
+  ++impl.frame;
+
+  impl.base = impl.screen();
+  impl.clips.clear();
+  impl.clippedAway = false;
+  impl.listAt(0).clear();
+  impl.hidden.clear();
+  if (scene) collectList(impl, scene, 0);
+  // Only the offscreen target draws opaque pictures as exact copies.
+  const bool coveredWhole =
+      scene && impl.occlusion && impl.target && occludeTopLevel(renderer, impl);
+  for (const SDL_Rect& rect : impl.dirty) {
+    impl.redrawn += static_cast<std::uint64_t>(rect.w) * static_cast<std::uint64_t>(rect.h);
+    impl.base = rect;
+    drawPass(renderer, impl, scene, coveredWhole, dark);
   }
-  return impl.capture;
+  impl.base = impl.screen();
+  impl.clips.clear();
+  SDL_RenderSetClipRect(impl.sdl, nullptr);
+  SDL_RenderFlush(impl.sdl);
+  return true;
 }
 
 }  // namespace
 
-void Renderer::renderFrame() {
+bool Renderer::renderFrame() {
   Impl& impl = *impl_;
-  drawFrame(*this, impl);
-  if (impl.window) {
-    if (impl.capture) {
-      SDL_FreeSurface(impl.capture);
-      impl.capture = nullptr;
-    }
-    SDL_RenderPresent(impl.sdl);
+  const bool drew = drawFrame(*this, impl);
+  if (drew) {
+    impl.present();
+    ++impl.presented;
+    impl.evictStale();
   }
-  impl.evictStale();
+  return drew;
+}
+
+void Renderer::invalidate() { impl_->full = true; }
+
+std::uint64_t Renderer::presentedFrames() const { return impl_->presented; }
+
+std::uint64_t Renderer::redrawnPixels() const { return impl_->redrawn; }
+
+std::vector<Rect> Renderer::redrawnRects() const {
+  std::vector<Rect> out;
+  for (const SDL_Rect& r : impl_->dirty) {
+    out.emplace_back(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w),
+                     static_cast<float>(r.h));
+  }
+  return out;
 }
 
 bool Renderer::savePng(const std::string& path) {
-  SDL_Surface* surface = capturedFrame(*this, *impl_);
-  return surface && IMG_SavePNG(surface, path.c_str()) == 0;
+  return impl_->target && IMG_SavePNG(impl_->target, path.c_str()) == 0;
 }
 
 int Renderer::pixelWidth() const { return impl_->width; }
 int Renderer::pixelHeight() const { return impl_->height; }
 
-Color4B Renderer::pixelAt(int x, int y) const {
-  return readPixel(capturedFrame(const_cast<Renderer&>(*this), *impl_), x, y);
-}
+Color4B Renderer::pixelAt(int x, int y) const { return readPixel(impl_->target, x, y); }
 
 void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& size,
                            const AffineTransform& world, Color3B tint, std::uint8_t opacity,
@@ -671,6 +910,13 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
   const SDL_FRect dst = impl.toPixels(size, world);
   if (impl.probe) {
     impl.measureTexture(texture, src, dst, opacity);
+    return;
+  }
+  if (impl.listing) {
+    const bool direct = Impl::unscaled(src, dst) && src.x >= 0 && src.y >= 0 &&
+                        src.x + src.w <= texture->pixelWidth() &&
+                        src.y + src.h <= texture->pixelHeight();
+    impl.list(backend.key, 0, src, dst, tint, opacity, flipX, flipY, direct);
     return;
   }
   CachedTexture* entry = impl.textureFor(backend.key);
@@ -695,6 +941,10 @@ void Renderer::drawSolidRect(const Size& size, const AffineTransform& world, Col
   const SDL_FRect dst = impl.toPixels(size, world);
   if (impl.probe) {
     impl.measureFill(dst, opacity);
+    return;
+  }
+  if (impl.listing) {
+    impl.list(0, 0, SDL_Rect{}, dst, color, opacity, false, false, true);
     return;
   }
   impl.record(0, SDL_Rect{}, dst, color, opacity, false, false);
@@ -723,6 +973,12 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
   if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
   if (impl.probe) {
     impl.measureOther(impl.toPixels(size, world));
+    return;
+  }
+  if (impl.listing) {
+    const SDL_Rect src{0, 0, width, height};
+    const SDL_FRect dst = impl.toPixels(size, world);
+    impl.list(cacheKey, revision, src, dst, tint, opacity, false, false, Impl::unscaled(src, dst));
     return;
   }
   CachedTexture* entry = impl.textureFor(cacheKey);
@@ -762,11 +1018,10 @@ void Renderer::pushClip(const Rect& designRect) {
   rect.y = static_cast<int>(std::lround(f.y));
   rect.w = static_cast<int>(std::lround(f.x + f.w)) - rect.x;
   rect.h = static_cast<int>(std::lround(f.y + f.h)) - rect.y;
-  if (!impl.clips.empty()) {
-    SDL_Rect inter;
-    if (!SDL_IntersectRect(&rect, &impl.clips.back(), &inter)) inter = SDL_Rect{0, 0, 0, 0};
-    rect = inter;
-  }
+  const SDL_Rect& outer = impl.clips.empty() ? impl.base : impl.clips.back();
+  SDL_Rect inter;
+  if (!SDL_IntersectRect(&rect, &outer, &inter)) inter = SDL_Rect{0, 0, 0, 0};
+  rect = inter;
   impl.clips.push_back(rect);
   impl.clippedAway = rect.w <= 0 || rect.h <= 0;
   if (!impl.clippedAway) SDL_RenderSetClipRect(impl.sdl, &rect);
@@ -777,7 +1032,7 @@ void Renderer::popClip() {
   if (!impl.clips.empty()) impl.clips.pop_back();
   impl.clippedAway = false;
   if (impl.clips.empty()) {
-    SDL_RenderSetClipRect(impl.sdl, nullptr);
+    SDL_RenderSetClipRect(impl.sdl, &impl.base);
   } else {
     const SDL_Rect rect = impl.clips.back();
     impl.clippedAway = rect.w <= 0 || rect.h <= 0;
@@ -789,7 +1044,10 @@ std::uint64_t Renderer::textureUploads() const { return impl_->uploads; }
 
 void Renderer::recordDraws(std::vector<DrawRecord>* out) { impl_->records = out; }
 
-void Renderer::setOcclusion(bool on) { impl_->occlusion = on; }
+void Renderer::setOcclusion(bool on) {
+  if (impl_->occlusion != on) impl_->full = true;
+  impl_->occlusion = on;
+}
 
 std::uint64_t Renderer::hiddenDraws() const { return impl_->skipped; }
 

@@ -20,17 +20,26 @@ class Renderer {
   // Offscreen target of width x height pixels; no display needed. nullptr
   // for an empty size.
   static std::unique_ptr<Renderer> createOffscreen(int width, int height);
-  // Draws into an SDL_Window (passed as void* to keep SDL out of this header):
-  // accelerated with vsync when it can, else software; nullptr on failure.
-  // The design resolution is letterboxed into the window's current output size in
-  // pixels every frame (resizes and high-density displays need nothing more).
-  // Destroy it before the window.
+  // Draws into an SDL_Window (passed as void* to keep SDL out of this header)
+  // through its window surface; nullptr on failure. The design resolution is
+  // letterboxed into the window's current size in pixels every frame (resizes
+  // and high-density displays need nothing more). Destroy it before the window.
   static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
   virtual ~Renderer();
 
-  // Renders the director's current state (scenes, transition darkening).
-  void renderFrame();
-  // The last rendered frame (a window's is drawn again and read back).
+  // Renders the director's current state (scenes, transition darkening) where
+  // it differs from the frame drawn last, and shows it; false, and nothing
+  // drawn or shown, when every draw (picture, place, colour, clip, label text)
+  // is the same as last time.
+  bool renderFrame();
+  // The next frame is drawn and shown whole (an exposed or resized window).
+  void invalidate();
+  std::uint64_t presentedFrames() const;  // frames drawn and shown so far
+  // The rectangles the last drawn frame redrew, in pixels of the target
+  // (origin top-left).
+  std::vector<Rect> redrawnRects() const;
+  std::uint64_t redrawnPixels() const;  // by every frame so far
+  // The last rendered frame.
   bool savePng(const std::string& path);
   int pixelWidth() const;
   int pixelHeight() const;

@@ -1,6 +1,7 @@
 #include "engine/scheduler.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "engine/director.h"
@@ -177,6 +178,18 @@ void Scheduler::unscheduleUpdate(Node* target) {
     if (u.target == target) impl_->kill(u);
   }
   impl_->compact();
+}
+
+double Scheduler::secondsUntilDue() const {
+  for (const UpdateEntry& u : impl_->updates) {
+    if (!u.dead && u.target->isActive()) return 0.0;
+  }
+  double soonest = std::numeric_limits<double>::infinity();
+  for (const Timer* t : impl_->timers) {
+    if (t->dead || !t->target->isActive()) continue;
+    soonest = std::min(soonest, std::max(0.0, t->interval - t->elapsed));
+  }
+  return soonest;
 }
 
 void Scheduler::tick(float dt) {

@@ -37,6 +37,9 @@ class Scheduler {
 
   // One frame's updates then timers, for active targets only.
   void tick(float dt);
+  // Seconds until a tick has something to run for an active target: 0 with
+  // an update scheduled, else the nearest timer's time left; infinity for none.
+  double secondsUntilDue() const;
 
   Scheduler();
   ~Scheduler();

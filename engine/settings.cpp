@@ -182,6 +182,7 @@ struct Settings::Impl {
   }
 
   // One transaction for the given entries; false leaves them unsaved.
+  std::uint64_t attempts = 0;  // transactions started on the file
   bool commit(Map::iterator* first, std::size_t count) {
     if (count == 0) return true;
     if (neverWrite || !reopen()) return false;
@@ -191,6 +192,7 @@ struct Settings::Impl {
       changes.push_back({&key, int(v.kind), v.present ? &v.text : nullptr});
     }
     const int rc = conn.commit(changes);
+    ++attempts;
     if (rc != SQLITE_OK) {
       report(problemOf(rc), conn.lastError());
       // A connection that saw an I/O error is not trusted for the next try.
@@ -450,6 +452,11 @@ void Settings::removeKey(const char* key) {
 void Settings::flush() {
   std::lock_guard lock(impl_->mutex);
   impl_->commitAll();
+}
+
+std::uint64_t Settings::commitCount() {
+  std::lock_guard lock(impl_->mutex);
+  return impl_->attempts;
 }
 
 void Settings::beginGroup() { ++tGroupDepth; }

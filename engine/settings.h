@@ -53,6 +53,8 @@ class Settings {
   void removeKey(const char* key);
   // Commits every unsaved write now (also those of an open group).
   void flush();
+  // Transactions tried on the file so far (benchmarks count them).
+  std::uint64_t commitCount();
 
   // Nested groups join the outermost one, which commits on close.
   void beginGroup();

@@ -241,6 +241,18 @@ int Connection::onWalCommit(void* self, sqlite3* db, const char*, int pages) {
 
 int Connection::exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr); }
 
+// A statement kept prepared, so a commit parses nothing.
+int Connection::step(sqlite3_stmt*& statement, const char* sql) {
+  if (!statement) {
+    const int rc = sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+    if (rc != SQLITE_OK) return rc;
+  }
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) rc = SQLITE_OK;
+  sqlite3_reset(statement);
+  return rc;
+}
+
 int Connection::openWritable(const std::string& path, bool create) {
   close();
   const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX | (create ? SQLITE_OPEN_CREATE : 0);
@@ -296,7 +308,7 @@ int Connection::openReadOnly(const std::string& path) {
 void Connection::close() {
   // Ours is then the last connection: closing it checkpoints and removes the WAL.
   checkpointer_.stop();
-  for (sqlite3_stmt** s : {&upsert_, &remove_, &version_}) {
+  for (sqlite3_stmt** s : {&upsert_, &remove_, &version_, &begin_, &commit_}) {
     sqlite3_finalize(*s);
     *s = nullptr;
   }
@@ -370,7 +382,7 @@ int Connection::commit(const std::vector<Change>& changes) {
     error_ = "opened read-only";
     return SQLITE_READONLY;
   }
-  int rc = exec("BEGIN IMMEDIATE");
+  int rc = step(begin_, "BEGIN IMMEDIATE");
   if (rc == SQLITE_OK) rc = prepareWrites();
   for (const Change& c : changes) {
     if (rc != SQLITE_OK) break;
@@ -385,7 +397,7 @@ int Connection::commit(const std::vector<Change>& changes) {
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
   }
-  if (rc == SQLITE_OK) rc = exec("COMMIT");
+  if (rc == SQLITE_OK) rc = step(commit_, "COMMIT");
   if (rc != SQLITE_OK) {
     // The rollback clears the message that says why.
     error_ = sqlite3_errmsg(db_);

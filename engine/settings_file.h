@@ -94,12 +94,15 @@ class Connection {
   friend int readRawRows(const std::string&, std::vector<RawRow>&, std::string&);
   int prepareWrites();
   int exec(const char* sql);
+  int step(sqlite3_stmt*& statement, const char* sql);
   static int onWalCommit(void* self, sqlite3* db, const char* name, int pages);
   Checkpointer checkpointer_;
   sqlite3* db_ = nullptr;
   sqlite3_stmt* upsert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* version_ = nullptr;
+  sqlite3_stmt* begin_ = nullptr;
+  sqlite3_stmt* commit_ = nullptr;
   long long dataVersion_ = -1;
   std::string error_;  // of the last commit that failed
   bool writable_ = false;

@@ -23,13 +23,18 @@ void countFile() { gFiles.fetch_add(1, std::memory_order_relaxed); }
 std::atomic<bool> gTrace{false};
 thread_local bool tInTrace = false;
 
-void traceHere() {
+void traceHere(bool cxx = true) {
   if (!gTrace.load(std::memory_order_relaxed) || tInTrace) return;
   tInTrace = true;
   void* frames[14];
   const int n = backtrace(frames, 14);
-  static const char kMark[] = "-- operator new\n";
-  (void)!write(2, kMark, sizeof kMark - 1);
+  static const char kNew[] = "-- operator new\n";
+  static const char kMalloc[] = "-- malloc\n";
+  if (cxx) {
+    (void)!write(2, kNew, sizeof kNew - 1);
+  } else {
+    (void)!write(2, kMalloc, sizeof kMalloc - 1);
+  }
   backtrace_symbols_fd(frames + 1, n - 1, 2);
   tInTrace = false;
 }
@@ -55,14 +60,17 @@ void __libc_free(void*);
 
 void* malloc(size_t size) {
   gMalloc.fetch_add(1, std::memory_order_relaxed);
+  traceHere(false);
   return __libc_malloc(size);
 }
 void* calloc(size_t n, size_t size) {
   gMalloc.fetch_add(1, std::memory_order_relaxed);
+  traceHere(false);
   return __libc_calloc(n, size);
 }
 void* realloc(void* p, size_t size) {
   gMalloc.fetch_add(1, std::memory_order_relaxed);
+  traceHere(false);
   return __libc_realloc(p, size);
 }
 void* memalign(size_t alignment, size_t size) {

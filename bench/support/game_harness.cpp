@@ -48,7 +48,7 @@ Game::Game(const GameOptions& options) {
   driverOptions.frameWidth = desktop::kFrameWidth;
   driverOptions.frameHeight = desktop::kFrameHeight;
   driverOptions.render = false;
-  driverOptions.startTime = 1'700'000'000.0;
+  driverOptions.startTime = options.startTime;
   driver_ = new engine::HeadlessDriver(driverOptions);
   desktop::Host::configureDirector();
   engine::Application* app = host_->host.createApplication();

@@ -17,6 +17,7 @@ struct GameOptions {
   bool returningPlayer = true;  // straight to the home screen, no tutorial
   // Settings written before the launch: key and integer value (money, counts).
   std::vector<std::pair<std::string, long long>> integers;
+  double startTime = 1'700'000'000.0;  // the virtual clock at launch, Unix seconds
 };
 
 class Game {

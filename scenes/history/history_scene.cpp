@@ -198,6 +198,8 @@ void HistoryScene::plusCurrentMoney(float dt) {
 void HistoryScene::saveMoneyCount() {
   ValueManager::setValueULongLong("current_money_key", getCurrentMoney());
   ValueManager::setValueULongLong("total_money_key", getTotalMoney());
+  // Saved with the money it is paid up to, as on home.
+  ValueManager::saveBackgroundTime();
 }
 
 void HistoryScene::onApplicationWillEnterForeground() {

@@ -321,6 +321,9 @@ void HomeScene::saveMoneyCount(float dt) {
   (void)dt;
   ValueManager::setValueULongLong("current_money_key", currentMoney_);
   ValueManager::setValueULongLong("total_money_key", totalMoney_);
+  // The moment goes with the money it is paid up to: a game killed after this
+  // save is paid its time away from here, not again from an older time save.
+  ValueManager::saveBackgroundTime();
 }
 
 void HomeScene::saveBackgroundTime(float dt) {

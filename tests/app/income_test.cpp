@@ -102,4 +102,28 @@ TEST_F(IncomeTest, SixHundredSecondsAwayPayWhatSixHundredSecondsRunningPay) {
   }
 }
 
+// A kill leaves the last once-a-second save: the next launch pays the time
+// since that save, not again the seconds the killed game had already paid.
+class KilledGameTest : public IncomeTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(KilledGameTest, IsNotPaidItsPlayedSecondsAgain) {
+  setIncome(1000);
+  ASSERT_NE(launchToHome(), nullptr);
+  if (GetParam()) {
+    ASSERT_NE(openHistoryTab(), nullptr);
+  }
+  wait(50.0);
+  const unsigned long long saved = stored("current_money_key");
+  const unsigned long long savedTotal = stored("total_money_key");
+  engine::Director::reset();  // no background hook, as after a kill
+  homeState = HomeState{};
+  chekedRequest = 0;
+  ASSERT_NE(launchToHome(), nullptr);
+  // At most the second between the last save and the kill.
+  EXPECT_LE(stored("current_money_key"), saved + 1000);
+  EXPECT_LE(stored("total_money_key"), savedTotal + 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(OnHomeAndOnHistory, KilledGameTest, ::testing::Bool());
+
 }  // namespace

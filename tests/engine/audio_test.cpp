@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <vector>
 
 #include "engine/files.h"
@@ -192,6 +193,56 @@ TEST_F(AudioTest, DefaultDevicePlaysRealFilesOrFallsBackSilently) {
     audio().setDevice(nullptr);  // closes the mixer before the next round
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+}
+
+// The host's device opens on a worker: the game's calls never wait for it, and
+// the music asked for meanwhile starts once it is open.
+TEST_F(AudioTest, BackgroundDeviceOpensOffTheCallerAndCatchesUp) {
+  std::mutex gate;
+  gate.lock();  // the device scan takes as long as the test wants
+  RecordingAudioDevice* opened = nullptr;
+  auto device = std::make_unique<engine::BackgroundAudioDevice>([&] {
+    std::lock_guard<std::mutex> wait(gate);
+    auto rec = std::make_unique<RecordingAudioDevice>();
+    opened = rec.get();
+    return rec;
+  });
+  engine::BackgroundAudioDevice* background = device.get();
+  audio().setDevice(std::move(device));
+  audio().playBackgroundMusic("bgm_a.wav", true);
+  audio().setBackgroundMusicVolume(0.4f);
+  audio().playBackgroundMusic("bgm_b.wav", false);  // the last track asked for wins
+  audio().pauseBackgroundMusic();
+  EXPECT_NE(audio().playEffect("se/click.wav"), 0u);  // dropped: nothing to play it on
+  EXPECT_FALSE(background->isOpen());
+  EXPECT_FALSE(audio().isBackgroundMusicPlaying());  // paused
+  gate.unlock();
+  background->waitUntilOpen();
+  ASSERT_NE(opened, nullptr);
+  std::vector<std::string> got;
+  for (const auto& c : opened->calls) got.push_back(c.op);
+  EXPECT_EQ(got, (std::vector<std::string>{"setMusicVolume", "playMusic", "pauseMusic"}));
+  EXPECT_FLOAT_EQ(opened->calls[0].value, 0.4f);
+  EXPECT_EQ(std::filesystem::path(opened->calls[1].path).filename(), "bgm_b.wav");
+  EXPECT_FALSE(opened->calls[1].loop);
+  audio().resumeBackgroundMusic();  // from now on straight through
+  EXPECT_EQ(opened->calls.back().op, "resumeMusic");
+
+  // Stopped before it opened: nothing starts.
+  std::mutex second;
+  second.lock();
+  RecordingAudioDevice* quiet = nullptr;
+  auto other = std::make_unique<engine::BackgroundAudioDevice>([&] {
+    std::lock_guard<std::mutex> wait(second);
+    auto rec = std::make_unique<RecordingAudioDevice>();
+    quiet = rec.get();
+    return rec;
+  });
+  other->playMusic("x.wav", true);
+  other->stopMusic();
+  second.unlock();
+  other->waitUntilOpen();
+  EXPECT_TRUE(quiet->calls.empty());
 }
 
 }  // namespace

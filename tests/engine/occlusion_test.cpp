@@ -102,6 +102,7 @@ TEST_F(OcclusionTest, LeavesOutOnlyWhatOpaquePicturesHide) {
     c.build(scene());
     frames(1);
     const std::uint64_t before = renderer().hiddenDraws();
+    renderer().invalidate();  // an unchanged frame is not drawn again
     frames(1);
     EXPECT_EQ(renderer().hiddenDraws() - before, c.hidden);
     ASSERT_TRUE(renderer().savePng(assetPath("with.png")));

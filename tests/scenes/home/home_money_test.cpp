@@ -116,14 +116,18 @@ TEST_F(HomeMoneyTest, SavesEverySecondAndSpendingSavesAtOnce) {
   EXPECT_EQ(moneyLabel(), yen(41));
 }
 
-TEST_F(HomeMoneyTest, TimeIsSavedEveryMinute) {
+// The moment is saved with the money, each second, so a kill leaves the two in step.
+TEST_F(HomeMoneyTest, TimeIsSavedWithTheMoneyEverySecond) {
   returningPlayer();
   openHome();
-  wait(59.5);
-  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), static_cast<int>(kStartTime));
   wait(0.5);
-  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
-            static_cast<int>(driver().now()));
+  EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"), static_cast<int>(kStartTime));
+  for (int second = 1; second <= 3; ++second) {
+    wait(second == 1 ? 0.5 : 1.0);
+    EXPECT_EQ(store().getIntegerForKey("save_back_ground_time_key"),
+              static_cast<int>(driver().now()))
+        << second;
+  }
 }
 
 TEST_F(HomeMoneyTest, ForegroundShowsNumberThenYenAndReloadsOnTheNextTick) {

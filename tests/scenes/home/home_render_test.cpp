@@ -28,6 +28,7 @@ class HomeRenderTest : public HomeFixture {
   // Hidden draws of one frame, after comparing it drawn both ways.
   std::uint64_t compareFrames() {
     const std::uint64_t before = renderer_->hiddenDraws();
+    renderer_->invalidate();  // drawn whole even when nothing changed
     driver().stepFrames(1);
     const std::uint64_t hidden = renderer_->hiddenDraws() - before;
     const std::string with = shot("with.png");

@@ -1,0 +1,193 @@
+// Frames are drawn only where their draw list changed; the director tells the
+// host how long it may sleep.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <string>
+
+#include "engine/actions.h"
+#include "engine/label.h"
+#include "engine/scheduler.h"
+#include "engine/sprite.h"
+#include "render_fixture.h"
+
+namespace engine {
+namespace {
+
+class FrameSkipTest : public RenderTest {
+ protected:
+  Sprite* block(float x, float y, float w, float h, Color3B color) {
+    Sprite* s = Sprite::create();
+    s->setTextureRect(Rect(0.f, 0.f, w, h));
+    s->setAnchorPoint(Vec2());
+    s->setPosition(x, y);
+    s->setColor(color);
+    scene()->addChild(s);
+    return s;
+  }
+  std::string png(Renderer& r, const char* name) {
+    const std::string path = assetPath(name);
+    if (!r.savePng(path)) return "";
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // The frame on the canvas equals the same state drawn whole by a fresh renderer.
+  bool sameAsWhole() {
+    auto whole = Renderer::createOffscreen(renderer().pixelWidth(), renderer().pixelHeight());
+    whole->renderFrame();
+    const std::string a = png(renderer(), "part.png");
+    return !a.empty() && a == png(*whole, "whole.png");
+  }
+  // One frame; how many it presented.
+  std::uint64_t presentedBy(int n = 1) {
+    const std::uint64_t before = renderer().presentedFrames();
+    frames(n);
+    return renderer().presentedFrames() - before;
+  }
+  static bool inside(const Rect& inner, const Rect& outer) {
+    return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
+           inner.getMinY() >= outer.getMinY() && inner.getMaxY() <= outer.getMaxY();
+  }
+};
+
+TEST_F(FrameSkipTest, AnUnchangedFrameIsNeitherDrawnNorShown) {
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  Label* label = Label::createWithSystemFont("¥1,000", "", 16.f);
+  label->setPosition(160.f, 500.f);
+  scene()->addChild(label);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_EQ(presentedBy(30), 0u);
+  EXPECT_FALSE(Director::getInstance().mainLoop(1.0 / 60));
+  label->setString("¥1,000");  // the same text
+  EXPECT_EQ(presentedBy(), 0u);
+  renderer().invalidate();  // an exposed window
+  EXPECT_EQ(presentedBy(), 1u);
+  ASSERT_EQ(renderer().redrawnRects().size(), 1u);
+  EXPECT_EQ(renderer().redrawnRects()[0].size.width, 640.f);
+  EXPECT_EQ(renderer().redrawnRects()[0].size.height, 1136.f);
+}
+
+TEST_F(FrameSkipTest, AChangedFrameRedrawsOnlyWhereItsDrawsChanged) {
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  block(20.f, 20.f, 280.f, 200.f, Color3B{40, 60, 200})->setOpacity(128);
+  Label* money = Label::createWithSystemFont("¥1,000", "", 16.f);
+  money->setPosition(160.f, 500.f);
+  scene()->addChild(money);
+  Sprite* walker = block(40.f, 100.f, 30.f, 60.f, Color3B{250, 250, 0});
+  frames(1);
+
+  // The label's text: one rectangle around the label, the rest untouched.
+  money->setString("¥1,001");
+  EXPECT_EQ(presentedBy(), 1u);
+  std::vector<Rect> rects = renderer().redrawnRects();
+  ASSERT_EQ(rects.size(), 1u);
+  const Rect box = money->getBoundingBox();
+  // The label's box in pixels, with the one-pixel margin of a draw's reach.
+  const Rect labelPixels(box.getMinX() * 2 - 2, (568 - box.getMaxY()) * 2 - 2,
+                         box.size.width * 2 + 4, box.size.height * 2 + 4);
+  EXPECT_TRUE(inside(rects[0], labelPixels));
+  EXPECT_TRUE(sameAsWhole());
+
+  // A sprite moving and the label changing: two rectangles, far apart.
+  walker->setPosition(43.f, 100.f);
+  money->setString("¥1,002");
+  EXPECT_EQ(presentedBy(), 1u);
+  rects = renderer().redrawnRects();
+  EXPECT_EQ(rects.size(), 2u);
+  EXPECT_TRUE(sameAsWhole());
+
+  // A draw appearing, colour, opacity and visibility changing all redraw.
+  Sprite* extra = block(200.f, 300.f, 20.f, 20.f, Color3B{0, 200, 0});
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+  extra->setColor(Color3B{200, 0, 0});
+  EXPECT_EQ(presentedBy(), 1u);
+  extra->setOpacity(100);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+  extra->setVisible(false);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+}
+
+// SDL's scaled copies come out differently under another clip, so one that
+// overlaps a change is redrawn whole, and the frame stays the same as a
+// whole redraw.
+TEST_F(FrameSkipTest, AScaledPictureOverAChangeIsRedrawnWhole) {
+  picture("dot.png", 8, 8, Color4B{30, 200, 90, 200});
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  Sprite* mover = block(100.f, 100.f, 20.f, 20.f, Color3B{0, 0, 255});
+  Sprite* scaled = Sprite::create("dot.png");
+  scaled->setScale(7.3f);
+  scaled->setPosition(110.f, 110.f);
+  scene()->addChild(scaled);
+  frames(1);
+  mover->setPosition(101.f, 100.f);
+  EXPECT_EQ(presentedBy(), 1u);
+  const Rect box = scaled->getBoundingBox();
+  const Rect pixels(box.getMinX() * 2, (568 - box.getMaxY()) * 2, box.size.width * 2,
+                    box.size.height * 2);
+  bool covered = false;
+  for (const Rect& r : renderer().redrawnRects()) covered = covered || inside(pixels, r);
+  EXPECT_TRUE(covered);
+  EXPECT_TRUE(sameAsWhole());
+}
+
+// The fade between scenes is part of the list: its steps are drawn, and the
+// still scene after it is not.
+TEST_F(FrameSkipTest, AFadeDrawsEveryStep) {
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  frames(1);
+  Scene* next = Scene::create();
+  Director::getInstance().replaceScene(next, 0.5f);
+  EXPECT_GE(presentedBy(10), 8u);  // steps that round to the same darkness look the same
+  EXPECT_TRUE(sameAsWhole());
+  frames(40);
+  EXPECT_EQ(presentedBy(5), 0u);
+  EXPECT_TRUE(sameAsWhole());
+}
+
+TEST_F(FrameSkipTest, TheDirectorSaysHowLongNothingIsDue) {
+  Director& director = Director::getInstance();
+  frames(2);
+  EXPECT_EQ(director.secondsUntilNextFrame(), std::numeric_limits<double>::infinity());
+
+  Node* node = Node::create();
+  scene()->addChild(node);
+  node->schedule([](float) {}, 0.5f, "tick");
+  frames(12);  // 0.2 s counted
+  EXPECT_NEAR(director.secondsUntilNextFrame(), 0.3, 1e-6);
+  Node* paused = Node::create();
+  scene()->addChild(paused);
+  paused->schedule([](float) {}, 0.1f, "fast");
+  paused->pause();  // a paused node's timer is not due
+  EXPECT_NEAR(director.secondsUntilNextFrame(), 0.3, 1e-6);
+
+  node->runAction(MoveBy::create(0.1f, Vec2(10.f, 0.f)));
+  EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);  // an action steps every frame
+  frames(7);
+  EXPECT_GT(director.secondsUntilNextFrame(), 0.0);  // done
+
+  node->scheduleUpdate();
+  EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);
+  node->unscheduleUpdate();
+  EXPECT_GT(director.secondsUntilNextFrame(), 0.0);
+
+  director.pushScene(Scene::create());
+  EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);  // a scene change waits
+  frames(1);
+
+  // Posted work is due at once and wakes a sleeping host.
+  int wakes = 0;
+  director.setWakeUp([&] { ++wakes; });
+  director.postToMainThread([] {});
+  EXPECT_EQ(wakes, 1);
+  EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);
+  director.setWakeUp(nullptr);
+}
+
+}  // namespace
+}  // namespace engine
