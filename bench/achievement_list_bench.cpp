@@ -43,7 +43,7 @@ void scrollingFrame(benchmark::State& state, bool render) {
 
   // The finger goes up and down 120 units, one step a frame, so the list
   // moves every frame and never reaches an end.
-  engine::ScrollView* list = achievementState.scrollView;
+  engine::ScrollView* list = achievementState.scrollView.get();
   list->setContentOffset(engine::Vec2(0, -2000), false);  // mid-list, far from both ends
   float y = 260;
   float step = 4;

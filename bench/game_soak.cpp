@@ -44,7 +44,7 @@ void tapField(bench::Game& game) {
 void buyAction(bench::Game& game) {
   game.tap(43, 30);
   game.seconds(0.5);
-  engine::Label* count = homeState.ActionCountLabel[0];
+  engine::Label* count = homeState.ActionCountLabel[0].get();
   tapCentre(game, count ? count->getParent() : nullptr);
   game.tap(256, 111);  // buy
   game.seconds(1.5);

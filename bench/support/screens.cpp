@@ -40,7 +40,7 @@ void expect(bool ok, const char* what) {
 void openActionDialog(Game& game) {
   game.tap(43, 30);  // the actions tab
   game.seconds(0.5);
-  engine::Label* count = homeState.ActionCountLabel[0];
+  engine::Label* count = homeState.ActionCountLabel[0].get();
   tapCentre(game, count ? count->getParent() : nullptr);
   expect(homeState.viewAction && homeState.spriteDetail, "the action dialog");
 }

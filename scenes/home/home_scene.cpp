@@ -108,6 +108,7 @@ bool HomeScene::init() {
     homeState.tutorialId = 2;
     createTutorial();
   }
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
   return true;
 }
 
@@ -260,6 +261,13 @@ void HomeScene::update(float dt) {
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
   loadedPlayMovieAd();
+  // An open menu panel's top edge would cut the tap money label in two; the
+  // side column is switched off behind the panel anyway.
+  if (homeState.tapMoneyLabel) {
+    const bool behindPanel = homeState.viewAction || homeState.viewPlay;
+    if (homeState.tapMoneyLabel->isVisible() == behindPanel)
+      homeState.tapMoneyLabel->setVisible(!behindPanel);
+  }
 }
 
 void HomeScene::updatePlusCurrentMoney(float dt) {
@@ -349,6 +357,7 @@ void HomeScene::onApplicationWillEnterForeground() {
     refreshCurrentMoneyLabel();  // covered: shown as it is when the cover pops
   }
   homeState.isReloadMoney = true;
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
 }
 
 void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
