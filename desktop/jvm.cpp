@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/platform_overlays.h"
 #include "engine/jni_bridge.h"
 #include "engine/log.h"
 
@@ -63,6 +64,7 @@ bool Jvm::start(const std::string& jarPath) {
   }
   engine::JniBridge::setJavaVM(vm_);
   engine::JniBridge::registerSettingsNatives();
+  registerOverlayNatives();
   return true;
 }
 

@@ -4,6 +4,9 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
 
 namespace engine::settings_file {
 
@@ -22,6 +25,103 @@ constexpr const char* kJournalPragmas =
 constexpr const char* kCreateTable =
     "CREATE TABLE IF NOT EXISTS settings (key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, "
     "value TEXT NOT NULL)";
+
+// SQLite's memory comes from free lists per size class that keep every block
+// they are given back, so once the game has made a commit of each kind, the
+// next ones take no heap memory (this system's SQLite is built without a
+// lookaside, which would do that per connection). Blocks are never returned
+// to the heap: the lists hold at most what SQLite once used at the same time.
+class SqlitePools {
+ public:
+  SqlitePools() {
+    static const sqlite3_mem_methods methods = {&allocate, &release, &resize,   &sizeOf,
+                                                &roundUp,  &init,    &shutdown, nullptr};
+    // Refused (and the heap kept) when SQLite was started before us.
+    sqlite3_config(SQLITE_CONFIG_MALLOC, &methods);
+  }
+
+ private:
+  // Sizes grow by half a step at a time up to 64 KiB; a database page with
+  // its cache header fits the 6 KiB class. Larger blocks go to the heap.
+  static constexpr std::size_t kClasses[] = {
+      16,   24,   32,   48,   64,   96,   128,   192,   256,   384,   512,   768,  1024,
+      1536, 2048, 3072, 4096, 6144, 8192, 12288, 16384, 24576, 32768, 49152, 65536};
+  static constexpr int kCount = static_cast<int>(sizeof kClasses / sizeof kClasses[0]);
+  struct alignas(16) Header {
+    std::size_t size;  // what the block holds
+    int kind;          // its class; kCount: from the heap
+  };
+  struct Free {
+    Free* next;
+  };
+  static std::mutex& lock() {
+    static std::mutex m;
+    return m;
+  }
+  static Free* lists[kCount];
+
+  static int classOf(std::size_t n) {
+    for (int i = 0; i < kCount; ++i) {
+      if (n <= kClasses[i]) return i;
+    }
+    return kCount;
+  }
+  static Header* headerOf(void* p) { return static_cast<Header*>(p) - 1; }
+  static void* allocate(int bytes) {
+    const std::size_t n = bytes > 0 ? static_cast<std::size_t>(bytes) : 1;
+    const int kind = classOf(n);
+    Header* h = nullptr;
+    if (kind < kCount) {
+      std::lock_guard<std::mutex> guard(lock());
+      if (Free* f = lists[kind]) {
+        lists[kind] = f->next;
+        h = reinterpret_cast<Header*>(f);
+      }
+    }
+    if (!h) {
+      const std::size_t size = kind < kCount ? kClasses[kind] : n;
+      h = static_cast<Header*>(std::malloc(sizeof(Header) + size));
+      if (!h) return nullptr;
+    }
+    h->size = kind < kCount ? kClasses[kind] : n;
+    h->kind = kind;
+    return h + 1;
+  }
+  static void release(void* p) {
+    if (!p) return;
+    Header* h = headerOf(p);
+    if (h->kind >= kCount) {
+      std::free(h);
+      return;
+    }
+    std::lock_guard<std::mutex> guard(lock());
+    Free* f = reinterpret_cast<Free*>(h);
+    f->next = lists[h->kind];
+    lists[h->kind] = f;
+  }
+  static void* resize(void* p, int bytes) {
+    if (!p) return allocate(bytes);
+    const std::size_t have = headerOf(p)->size;
+    if (bytes > 0 && static_cast<std::size_t>(bytes) <= have) return p;
+    void* q = allocate(bytes);
+    if (!q) return nullptr;
+    std::memcpy(q, p, have);
+    release(p);
+    return q;
+  }
+  static int sizeOf(void* p) { return p ? static_cast<int>(headerOf(p)->size) : 0; }
+  static int roundUp(int bytes) {
+    const std::size_t n = bytes > 0 ? static_cast<std::size_t>(bytes) : 1;
+    const int kind = classOf(n);
+    return kind < kCount ? static_cast<int>(kClasses[kind]) : static_cast<int>((n + 7) & ~7u);
+  }
+  static int init(void*) { return SQLITE_OK; }
+  static void shutdown(void*) {}
+};
+
+SqlitePools::Free* SqlitePools::lists[SqlitePools::kCount] = {};
+// Before anything opens a database: SQLite takes its allocator only then.
+const SqlitePools gSqlitePools;
 
 // Codes that say the file could not be read now, not that it is bad.
 bool isTransient(int rc) {

@@ -129,6 +129,9 @@ class ValueManager {
   static std::int64_t momentOf(char const* key);
   static void saveBackgroundTime();
   static void plusBackgroundTimeMoney();
+  // What the latest time-away credit added to the current money; taking it
+  // clears it, so the home screen tells each credit once.
+  static unsigned long long takeBackgroundTimeMoneyPaid();
   static void recoveryStamina();
   static void recoveryStaminaFromBackground();
   static void setNotification(int kind);
