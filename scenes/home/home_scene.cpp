@@ -319,7 +319,10 @@ void HomeScene::minusCurrentMoney(unsigned long long amount) {
   currentMoney_ -= std::min(amount, currentMoney_);
   isMoneyLabelHeld_ = false;  // a spend shows what is left
   refreshCurrentMoneyLabel();
-  ValueManager::setValueULongLong("current_money_key", currentMoney_);
+  // Both values, in the spend's one commit: the money held still carries what
+  // was earned since the last save, and a kill now must not leave it missing
+  // from the money earned.
+  saveMoneyCount(0);
 }
 
 void HomeScene::saveMoneyCount(float dt) {
