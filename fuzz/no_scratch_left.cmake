@@ -7,7 +7,8 @@ foreach(pair IN LISTS pairs)
   string(REPLACE "=" ";" parts ${pair})
   list(GET parts 0 program)
   list(GET parts 1 input)
-  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TEMP} ${program} ${input}
+  # EMULATOR: a cross build's, running the replay.
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env TMPDIR=${TEMP} ${EMULATOR} ${program} ${input}
                   RESULT_VARIABLE code)
   if(NOT code EQUAL 0)
     message(FATAL_ERROR "${program} ${input} failed: ${code}")

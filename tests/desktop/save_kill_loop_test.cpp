@@ -116,6 +116,9 @@ Played play(const std::string& save, const std::string& scriptPath,
   std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
   std::vector<std::string> args = {binary,     "--headless", "--no-jvm", "--save",    save,
                                    "--script", scriptPath,   "--now",    "1700000000"};
+  if (std::string emulator = ZARNET_TEST_EMULATOR; !emulator.empty()) {
+    args.insert(args.begin(), emulator);  // a cross build's program runs under it
+  }
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -125,7 +128,7 @@ Played play(const std::string& save, const std::string& scriptPath,
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   pid_t pid = 0;
-  EXPECT_EQ(posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
 

@@ -54,7 +54,11 @@ class ZarnetHostTest : public ::testing::Test {
   pid_t start(std::vector<std::string> args, const std::string& tag = "") {
     const std::string out = dir_.file("out" + tag + ".txt"), err = dir_.file("err" + tag + ".txt");
     std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
-    std::vector<char*> argv{binary.data()};
+    args.insert(args.begin(), binary);
+    if (std::string emulator = ZARNET_TEST_EMULATOR; !emulator.empty()) {
+      args.insert(args.begin(), emulator);  // a cross build's program runs under it
+    }
+    std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
@@ -62,7 +66,7 @@ class ZarnetHostTest : public ::testing::Test {
     posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawn(&pid, binary.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = 0;
+    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
     posix_spawn_file_actions_destroy(&actions);
     return pid;
   }

@@ -21,6 +21,11 @@ inline JNIEnv* start(const std::string& classPath, std::vector<std::string> extr
   std::string cp = "-Djava.class.path=" + classPath;
   extraOptions.push_back(cp);
   extraOptions.push_back("-Xcheck:jni");
+#ifdef ZARNET_TEST_EMULATED
+  // Under qemu-user the JVM's own spawn helper, a target binary, cannot be
+  // started; a forked JVM execs the program itself.
+  extraOptions.push_back("-Djdk.lang.Process.launchMechanism=VFORK");
+#endif
   std::vector<JavaVMOption> options;
   for (auto& option : extraOptions) options.push_back({option.data(), nullptr});
   JavaVMInitArgs args{};
