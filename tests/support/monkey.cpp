@@ -70,8 +70,16 @@ std::vector<std::string> checkSaveLedger() {
   std::vector<std::string> failures;
   auto fail = [&failures](const std::string& what) { failures.push_back(what); };
 
-  __extension__ typedef __int128 Wide;
-  Wide spent = 0;
+  // Sums past 2^64, without __int128 (which 32-bit CPUs lack).
+  struct Wide {
+    unsigned long long high = 0, low = 0;
+    void add(unsigned long long v) {
+      low += v;
+      if (low < v) ++high;
+    }
+    long double approx() const { return static_cast<long double>(high) * 0x1p64L + low; }
+  };
+  Wide spent;
   for (int id = 1; id <= VM::kActionCount; ++id) {
     const unsigned long long count = stored(VM::keyWithId("action_count_key_", id));
     // A rank never written reads 0, which the game takes as rank 1.
@@ -92,22 +100,24 @@ std::vector<std::string> checkSaveLedger() {
              " beyond its price ladder");
         break;
       }
-      spent += price;
+      spent.add(price);
     }
     VM::setActionCount(id, mirrored);
     for (unsigned long long from = 1; from < rank; ++from) {
-      spent += VM::ActionPowerupItem::COST[(id - 1) * 3 + (from - 1)];
+      spent.add(VM::ActionPowerupItem::COST[(id - 1) * 3 + (from - 1)]);
     }
   }
 
   const unsigned long long earned = stored("total_money_key");
   const unsigned long long held = stored("current_money_key");
   const unsigned long long lost = stored("lost_money_key");
-  const Wide balance = Wide(earned) - Wide(held) - Wide(lost) - spent;
-  if (balance != 0) {
+  Wide out = spent;
+  out.add(held);
+  out.add(lost);
+  if (out.high != 0 || out.low != earned) {
     std::ostringstream line;
     line << "earned " << earned << " - held " << held << " - lost " << lost << " - spent "
-         << static_cast<long double>(spent) << " = " << static_cast<long double>(balance);
+         << spent.approx() << " = " << static_cast<long double>(earned) - out.approx();
     fail(line.str());
   }
 
