@@ -6,6 +6,7 @@ import java.util.Map;
 import java.util.Timer;
 import java.util.TimerTask;
 import java.util.concurrent.TimeUnit;
+import org.lumvex.cpp.AppActivity;
 import org.lumvex.cpp.NativeOverlay;
 import org.lumvex.cpp.NativeSettings;
 import org.lumvex.cpp.PlatformLog;
@@ -15,7 +16,7 @@ import org.lumvex.cpp.PlatformLog;
  * sheet and a pretend rewarded video that reports through the settings store
  * like the real ad service does. The host draws the sheet and the video.
  */
-public class LumvexMyActivity {
+public class LumvexMyActivity extends AppActivity {
   static final String KEY_LOADED = "key_is_loaded_play_movie_ad";
   static final String KEY_GET_COIN = "key_is_get_coin_movie_ad";
   // About 2 s to load and 5 s to watch, as with a real ad; tests shorten them.
