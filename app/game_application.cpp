@@ -177,6 +177,7 @@ void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
 
   if (answered != kFlagEndpointCount) return;
   const bool notFirst = engine::Settings::getInstance().getBoolForKey("is_not_first_now_key");
+  if (!notFirst) ValueManager::takeBackgroundTimeMoneyPaid();  // no home screen to tell it
   engine::Scene* scene = notFirst ? HomeScene::createScene() : TitleScene::createScene();
   if (scene) engine::Director::getInstance().runWithScene(scene);
 }
@@ -200,6 +201,9 @@ void GameApplication::applicationWillEnterForeground() {
   if (HomeScene* home = HomeScene::liveScreen()) home->onApplicationWillEnterForeground();
   if (HistoryScene* history = HistoryScene::liveScreen())
     history->onApplicationWillEnterForeground();
+  // Told by the home screen alive, or by none: a later home screen must not
+  // tell an old return as new.
+  ValueManager::takeBackgroundTimeMoneyPaid();
   LocalNotification::cancel(1);
   LocalNotification::cancel(2);
 }

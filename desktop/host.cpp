@@ -10,6 +10,7 @@
 #include "engine/director.h"
 #include "engine/files.h"
 #include "engine/http.h"
+#include "engine/jni_bridge.h"
 #include "engine/log.h"
 #include "engine/settings.h"
 
@@ -50,9 +51,13 @@ void Host::configureDirector() {
 }
 
 engine::Application* Host::createApplication() {
-  JNIEnv* env = nullptr;
-  if (!options_.noJvm && jvm_.start(ZARNET_JAR)) env = jvm_.env();
-  zarnet_android_app_init(env, nullptr);
+  // Loaded by Java (zarnet.jar), the activity has called the start hook with
+  // its VM already; otherwise the host makes the VM and calls the hook itself.
+  if (!engine::JniBridge::getJavaVM()) {
+    JNIEnv* env = nullptr;
+    if (!options_.noJvm && jvm_.start(ZARNET_JAR)) env = jvm_.env();
+    zarnet_android_app_init(env, nullptr);
+  }
   // A game without an application object (while it is being built) gets the demo.
   if (!engine::Application::getInstance()) {
     engine::log("main", "no game application; showing the demo");

@@ -6,8 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include "desktop/platform_overlays.h"
 #include "engine/jni_bridge.h"
 #include "engine/log.h"
+#include "platform/jni_call.h"
 
 namespace desktop {
 
@@ -63,11 +65,14 @@ bool Jvm::start(const std::string& jarPath) {
   }
   engine::JniBridge::setJavaVM(vm_);
   engine::JniBridge::registerSettingsNatives();
+  platform_jni::resolvePlatformClasses(env_);
+  registerOverlayNatives();
   return true;
 }
 
 void Jvm::destroy() {
   if (vm_) {
+    platform_jni::releasePlatformClasses(env_);
     engine::JniBridge::setJavaVM(nullptr);
     vm_->DestroyJavaVM();
     vm_ = nullptr;

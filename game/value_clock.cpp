@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <limits>
+#include <utility>
 
 #include "engine/clock.h"
 #include "engine/settings.h"
@@ -80,7 +81,16 @@ std::int64_t ValueManager::momentOf(char const* key) {
 
 void ValueManager::saveBackgroundTime() { saveNowMoment("save_back_ground_time_key"); }
 
+namespace {
+unsigned long long backgroundTimeMoneyPaid = 0;
+}  // namespace
+
+unsigned long long ValueManager::takeBackgroundTimeMoneyPaid() {
+  return std::exchange(backgroundTimeMoneyPaid, 0);
+}
+
 void ValueManager::plusBackgroundTimeMoney() {
+  backgroundTimeMoneyPaid = 0;
   int const saved = readInt("save_back_ground_time_key");
   if (saved == 0 || saved == 1) return;
   loadStatus();
@@ -89,7 +99,8 @@ void ValueManager::plusBackgroundTimeMoney() {
   // In whole yen, as the money ticks pay: a double would round large incomes.
   unsigned long long gain = 0;
   if (elapsed > 0) gain = timesSaturated(getMoneyRate(), static_cast<unsigned long long>(elapsed));
-  addValueULongLongSaturated("current_money_key", gain);
+  unsigned long long const before = getValueULongLong("current_money_key");
+  backgroundTimeMoneyPaid = addValueULongLongSaturated("current_money_key", gain) - before;
   addValueULongLongSaturated("total_money_key", gain);
   // Paid time is spent: a game ended before its next time save (killed,
   // crashed) would otherwise be paid the same time again at the next launch.

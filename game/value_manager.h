@@ -54,7 +54,7 @@ class ValueManager {
   // ---- Store accessors ----
   static bool getValueBool(char const* key);
   static void setValueBool(char const* key, bool value);
-  // strtoull base 0 of the stored string; "" and absent give 0.
+  // strtoull base 0 of the stored string; "", absent and negative give 0.
   static unsigned long long getValueULongLong(char const* key);
   static void setValueULongLong(char const* key, unsigned long long value);
   // Adds to a u64 key, stopping at 2^64 - 1; returns the stored value.
@@ -129,6 +129,9 @@ class ValueManager {
   static std::int64_t momentOf(char const* key);
   static void saveBackgroundTime();
   static void plusBackgroundTimeMoney();
+  // What the latest time-away credit added to the current money; taking it
+  // clears it, so the home screen tells each credit once.
+  static unsigned long long takeBackgroundTimeMoneyPaid();
   static void recoveryStamina();
   static void recoveryStaminaFromBackground();
   static void setNotification(int kind);

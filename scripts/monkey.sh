@@ -3,8 +3,8 @@
 #   scripts/monkey.sh [SEEDS] [EVENTS] [FIRST_SEED] [JOBS]
 # plays seeds FIRST_SEED .. FIRST_SEED + SEEDS - 1 (default 1 .. 100), EVENTS
 # events each (default 20000), JOBS at a time (default the core count), and
-# prints per seed and in total: sanitizer reports, ledger failures and screens
-# never reached. Exits 1 when any run found anything. Logs stay in
+# prints per seed and in total: sanitizer reports, ledger failures (the books are
+# checked after every event) and screens never reached. Exits 1 when any run found anything. Logs stay in
 # build-asan/monkey/ (seed-N.log).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -37,7 +37,8 @@ total_sanitizer=0 total_ledger=0 total_unreached=0 total_failed=0
 for seed in $(seq "$first" $((first + seeds - 1))); do
   log=$logs/seed-$seed.log
   sanitizer=$(grep -cE 'ERROR: (Address|Leak)Sanitizer|runtime error:' "$log" || true)
-  ledger=$(grep -cE "seed $seed: (quit|end) after event" "$log" || true)
+  ledger=$(grep -oE "seed $seed: [0-9]+ ledger failures" "$log" | grep -oE "[0-9]+ ledger" |
+    grep -oE "[0-9]+" || echo 0)
   unreached=$(grep -c 'never saw' "$log" || true)
   rc=$(cat "$logs/seed-$seed.rc")
   grep -q "^monkey seed $seed:" "$log" || rc=${rc/#0/no run}

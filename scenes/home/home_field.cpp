@@ -1,4 +1,5 @@
 // The tap field and the heroine who walks on it.
+#include <algorithm>
 #include <climits>
 #include <string>
 
@@ -99,6 +100,28 @@ void HomeScene::createField() {
   homeState.fieldBubble->setVisible(false);
 }
 
+namespace {
+
+constexpr float kPopupY = 210.f;  // in the field picture
+constexpr float kPopupRise = 20.f;
+
+// The popup's start in the field: its place, or low enough to rise to just
+// under the tutorial bubble, which would hide it.
+float popupY(engine::Label* popup) {
+  engine::Sprite* bubble = homeState.tutorialBubble.get();
+  engine::Node* field = homeState.fieldBgSprite.get();
+  if (!bubble || !bubble->isVisible() || !field) return kPopupY;
+  const float bubbleBottom = bubble->getNodeToWorldTransform()
+                                 .applyToRect(engine::Rect(0, 0, bubble->getContentSize().width,
+                                                           bubble->getContentSize().height))
+                                 .getMinY();
+  const float under = homeState.fieldBgSprite->convertToNodeSpace(engine::Vec2(0, bubbleBottom)).y -
+                      kPopupRise - popup->getContentSize().height;
+  return std::min(kPopupY, under);
+}
+
+}  // namespace
+
 bool HomeScene::onFieldTouchBegan(engine::Touch* touch, engine::Event* event) {
   (void)event;
   homeState.isOpenMenu = touch->getLocation().y <= kOpenMenuHeight;
@@ -122,10 +145,9 @@ void HomeScene::onClickField(engine::Ref* sender) {
   const float w = engine::Director::getInstance().getVisibleSize().width;
   const std::string text =
       L("PLUS") + L("YEN_FRONT") + ValueManager::getStrOneTapMoney() + L("YEN_REAR");
-  riseAndFade(homeState.fieldBgSprite.get(),
-              createLabelOntline(text, 20, 0.5f, 0, w / 2, 210, 0, engine::Color4B::WHITE,
-                                 engine::Color4B::BLACK, 2),
-              w / 2, 210, 0.3f);
+  engine::Label* popup = createLabelOntline(text, 20, 0.5f, 0, w / 2, kPopupY, 0,
+                                            engine::Color4B::WHITE, engine::Color4B::BLACK, 2);
+  riseAndFade(homeState.fieldBgSprite.get(), popup, w / 2, popupY(popup), 0.3f);
 
   plusCurrentMoney(ValueManager::getOneTapMoney());
 

@@ -108,6 +108,7 @@ bool HomeScene::init() {
     homeState.tutorialId = 2;
     createTutorial();
   }
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
   return true;
 }
 
@@ -260,6 +261,13 @@ void HomeScene::update(float dt) {
   schedule([this](float t) { saveBackgroundTime(t); }, 60.0f, "saveBackgroundTime");
   schedule([this](float t) { saveMoneyCount(t); }, 1.0f, "saveMoneyCount");
   loadedPlayMovieAd();
+  // An open menu panel's top edge would cut the tap money label in two; the
+  // side column is switched off behind the panel anyway.
+  if (homeState.tapMoneyLabel) {
+    const bool behindPanel = homeState.viewAction || homeState.viewPlay;
+    if (homeState.tapMoneyLabel->isVisible() == behindPanel)
+      homeState.tapMoneyLabel->setVisible(!behindPanel);
+  }
 }
 
 void HomeScene::updatePlusCurrentMoney(float dt) {
@@ -311,7 +319,10 @@ void HomeScene::minusCurrentMoney(unsigned long long amount) {
   currentMoney_ -= std::min(amount, currentMoney_);
   isMoneyLabelHeld_ = false;  // a spend shows what is left
   refreshCurrentMoneyLabel();
-  ValueManager::setValueULongLong("current_money_key", currentMoney_);
+  // Both values, in the spend's one commit: the money held still carries what
+  // was earned since the last save, and a kill now must not leave it missing
+  // from the money earned.
+  saveMoneyCount(0);
 }
 
 void HomeScene::saveMoneyCount(float dt) {
@@ -346,6 +357,7 @@ void HomeScene::onApplicationWillEnterForeground() {
     refreshCurrentMoneyLabel();  // covered: shown as it is when the cover pops
   }
   homeState.isReloadMoney = true;
+  showAwayMoney(ValueManager::takeBackgroundTimeMoneyPaid());
 }
 
 void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {

@@ -120,6 +120,9 @@ class HomeScene : public engine::Layer {
   void saveMoneyCount(float dt);
   void saveBackgroundTime(float dt);
   void onApplicationWillEnterForeground();
+  // Tells for a few seconds what the time away paid; nothing when paid is 0.
+  void showAwayMoney(unsigned long long paid);
+  static std::string awayMoneyText(unsigned long long paid);
 
   // Keys and leaving the screen.
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;

@@ -19,6 +19,9 @@ namespace {
 
 constexpr char kArrowDown[] = "tutorial/arrow_down.png";
 constexpr char kArrowRight[] = "tutorial/arrow_right.png";
+// The down arrow turned over: it points up at a dialog button from below the
+// dialog, where it hides none of the dialog's texts.
+constexpr char kArrowUp[] = "tutorial/arrow_down.png (up)";
 constexpr int kFirstTextStep = 2;
 constexpr int kLastTextStep = 25;
 constexpr int kOfGiftStep = 26;
@@ -45,7 +48,8 @@ struct TutorialStep {
 constexpr TutorialStep kSteps[] = {
     {5, Show::kHide, nullptr, 0, 0, Gift::kNone},  // the player taps the field
     {6, Show::kShow, nullptr, 0, 0, Gift::kNone},
-    {8, Show::kHide, kArrowDown, 7, 120, Gift::kNone},  // at the action tab
+    // At the action tab's top edge, below the movie button.
+    {8, Show::kHide, kArrowDown, 7, 62, Gift::kNone},
     {9, Show::kShow, nullptr, 0, 0, Gift::kNone},
     {16, Show::kHide, kArrowDown, 7, 290, Gift::kNone},  // at the actions menu's close area
     {17, Show::kShow, nullptr, 0, 0, Gift::kNone},
@@ -74,28 +78,40 @@ struct HookRow {
 constexpr HookRow kHooks[] = {
     {TutorialHook::kClickField, 6, Effect::kProceedAfterTaps, nullptr, 0, 0},
     {TutorialHook::kOpenMenuAction, 9, Effect::kMoveArrow, nullptr, 110, 212},
-    {TutorialHook::kOpenDetailAction, 9, Effect::kMoveArrow, kArrowRight, 58, 74},
-    {TutorialHook::kClickButtonAction, 9, Effect::kArrowAfterBuy, kArrowDown, 25, 130},
+    // Under the buy button (x 212 ... 300).
+    {TutorialHook::kOpenDetailAction, 9, Effect::kMoveArrow, kArrowUp, 221, 34},
+    // Under the close button (x 20 ... 108).
+    {TutorialHook::kClickButtonAction, 9, Effect::kArrowAfterBuy, kArrowUp, 29, 34},
     {TutorialHook::kCloseActionDetail, 9, Effect::kHideArrowProceed, nullptr, 0, 0},
     // Menu closed before its step was done: the arrow goes back to the tab.
-    {TutorialHook::kActionMenuClose, 9, Effect::kMoveArrow, kArrowDown, 7, 120},
+    {TutorialHook::kActionMenuClose, 9, Effect::kMoveArrow, kArrowDown, 7, 62},
     {TutorialHook::kActionMenuClose, 17, Effect::kMoveArrow, nullptr, 84, 110},
-    {TutorialHook::kOpenMenuPlay, 17, Effect::kMoveArrow, nullptr, 110, 212},
-    {TutorialHook::kOpenDetailPlay, 17, Effect::kMoveArrow, kArrowRight, 0, 74},
-    {TutorialHook::kClickButtonPlay, 17, Effect::kArrowAfterBuy, kArrowDown, 50, 130},
+    // At the first spot, clear of the panel's "PLAY" caption (x 121).
+    {TutorialHook::kOpenMenuPlay, 17, Effect::kMoveArrow, nullptr, 150, 212},
+    // Under the play button (x 152 ... 280).
+    {TutorialHook::kOpenDetailPlay, 17, Effect::kMoveArrow, kArrowUp, 181, 34},
+    // Under the close button (x 40 ... 128).
+    {TutorialHook::kClickButtonPlay, 17, Effect::kArrowAfterBuy, kArrowUp, 49, 34},
     {TutorialHook::kClosePlayDetail, 17, Effect::kHideArrowProceed, nullptr, 0, 0},
     {TutorialHook::kPlayMenuClose, 17, Effect::kMoveArrow, kArrowDown, 84, 110},
-    {TutorialHook::kPlayMenuClose, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 124, 152},
-    {TutorialHook::kClickButtonOf, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 20, 262},
+    // Its tip just left of the "+n%" caption, level with it and the middle of
+    // the Of button behind it.
+    {TutorialHook::kPlayMenuClose, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 92, 168},
+    // Under the Of dialog's use button (x 172 ... 260).
+    {TutorialHook::kClickButtonOf, kMoneyGiftStep, Effect::kMoveArrow, kArrowUp, 181, 208},
     {TutorialHook::kClickButtonUse, kMoneyGiftStep, Effect::kProceed, nullptr, 0, 0},
     // The Of dialog closed unused: back at the Of button.
-    {TutorialHook::kCloseItemDialog, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 124, 152},
+    {TutorialHook::kCloseItemDialog, kMoneyGiftStep, Effect::kMoveArrow, kArrowRight, 92, 168},
 };
 
 void placeArrow(const char* picture, float x, float y) {
   engine::Sprite* arrow = homeState.tutorialArrow.get();
   if (!arrow) return;
-  if (picture) arrow->setTexture(picture);
+  if (picture) {
+    const bool up = picture == kArrowUp;
+    arrow->setTexture(up ? kArrowDown : picture);
+    arrow->setFlippedY(up);
+  }
   arrow->setPosition(x, y);
 }
 
@@ -122,7 +138,7 @@ void HomeScene::createTutorial() {
   engine::Sprite* arrow = engine::Sprite::create(kArrowDown);
   if (!arrow) arrow = engine::Sprite::create();
   arrow->setAnchorPoint(engine::Vec2(0, 0));
-  arrow->setPosition(7, 120);
+  arrow->setPosition(7, 62);
   arrow->setGlobalZOrder(999);
   arrow->setVisible(false);
   addChild(arrow);

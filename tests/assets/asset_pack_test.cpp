@@ -19,6 +19,7 @@
 #include "engine/particles.h"
 #include "engine/scene.h"
 #include "game/value_manager.h"
+#include "scenes/home/home_scene.h"
 #include "tests/support/asset_keys.h"
 #include "tests/support/game_fixture.h"
 #include "text/localized_string.h"
@@ -422,6 +423,8 @@ TEST_P(StringTable, TextsFitTheirPlaces) {
     EXPECT_LE(label->getContentSize().width, 2 * std::min(r.x - 10, 310 - r.x))
         << r.key << " runs off its dialog: " << LocalizedString(r.key, "");
   }
+  // The welcome back holds the largest money figure in two lines of 300.
+  EXPECT_LE(labelLines(HomeScene::awayMoneyText(18'446'744'073'709'551'615ULL), 16, 300), 2);
   // The rank-up dialog's title band names the job and its rank, 280 wide.
   for (int id = 1; id <= 14; ++id) {
     for (int rank = 1; rank <= 4; ++rank) {

@@ -13,8 +13,10 @@ namespace testing_support {
 
 // Every wait of a tour also looks at the labels on screen: a text that runs
 // past the edge of the canvas is cut, and a character without a glyph in its
-// font is a box; either fails the tour when it ends, as does a font opened
-// from outside the asset pack.
+// font is a box; a text a panel or dialog drawn above it hides in part, or a
+// bubble or arrow hides at all, is covered (what lies under a dialog's dim
+// layer is not looked at). Any of these fails the tour when it ends, as does a
+// font opened from outside the asset pack.
 class LanguageTour : public GameFixture, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override;
@@ -32,6 +34,7 @@ class LanguageTour : public GameFixture, public testing::WithParamInterface<cons
 
  private:
   std::set<std::string> cutTexts_;
+  std::set<std::string> coveredTexts_;
   std::set<std::string> boxedTexts_;
 };
 

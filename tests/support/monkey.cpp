@@ -241,6 +241,8 @@ MonkeyReport Monkey::play(int events) {
     ++report_.events;
     noteScreen();
     ++report_.eventsOn[screenName()];
+    // What the store holds after any event is what a kill there would leave.
+    checkBooks(("on " + screenName()).c_str());
     if (engine::Director::getInstance().isEnded()) {
       checkBooks("quit");
       shutDown();

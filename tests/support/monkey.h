@@ -22,7 +22,9 @@ struct MonkeyReport {
   std::map<std::string, int> eventsOn;  // events played on each screen
   int launches = 0;
   int events = 0;
-  std::vector<std::string> ledgerFailures;  // one line per failed check, with the moment
+  // One line per failed check, with the moment; the books are checked after
+  // every event, at every quit and at the end.
+  std::vector<std::string> ledgerFailures;
 };
 
 // What the save's books say, and whether they hold. Earned money is what was
@@ -37,7 +39,7 @@ class Monkey {
   Monkey(const Monkey&) = delete;
   Monkey& operator=(const Monkey&) = delete;
 
-  // Plays `events` random events from a fresh save, then checks the books.
+  // Plays `events` random events from a fresh save, checking the books as it goes.
   MonkeyReport play(int events);
 
  private:

@@ -27,9 +27,10 @@ namespace {
 
 class ItemsTour : public LanguageTour {
  protected:
+  // One frame, looked at like every wait: each step of the tutorial is seen.
   void tap(engine::Vec2 at) {
     driver().tap(at.x, at.y);
-    driver().stepFrames(1);
+    wait(1.0 / 60);
   }
   void proceed(int times) {
     for (int n = 0; n < times; ++n) tap(engine::Vec2(268, 409));
@@ -51,10 +52,17 @@ TEST_P(ItemsTour, TheFirstStartRunsTheTutorialThenEveryItemDialog) {
   ASSERT_EQ(homeState.tutorialId, 2);
 
   proceed(4);
-  for (int n = 0; n < 15; ++n) driver().tap(60, 450);
+  for (int n = 0; n < 15; ++n) tap(engine::Vec2(60, 450));  // under the bubble
   proceed(2);
   tap(engine::Vec2(43, 30));  // actions
   tap(actionRowCentre(1));
+  ValueManager::setValueULongLong("current_money_key", 100);
+  tap(engine::Vec2(256, 111));  // buy: chapter 1 plays and pops
+  wait(1.2);
+  for (int page = 0; page < 15; ++page) tap(engine::Vec2(160, 40));
+  wait(9.0);
+  ASSERT_TRUE(showing<HomeScene>());
+  wait(1.2);                   // the menu and the dialog again, the arrow over its close button
   tap(engine::Vec2(64, 111));  // close the action dialog
   ASSERT_EQ(homeState.tutorialId, 10);
   proceed(7);

@@ -1,6 +1,6 @@
 // Seeded random play over every screen, from a fresh save, relaunching
 // whenever the game quits; the sanitizers watch every step, and the save's
-// books must balance at every quit and at the end.
+// books must balance after every event (what a kill there would leave).
 //
 // ZARNET_MONKEY_SEED and ZARNET_MONKEY_EVENTS replace the seed and the length
 // of a run (scripts/monkey.sh plays long runs that way).
@@ -43,8 +43,13 @@ TEST_P(MonkeyTest, PlaysEveryScreenAndTheBooksBalance) {
     EXPECT_EQ(report.screensReached.count(screen), 1u)
         << "seed " << seed << " never saw " << screen;
   }
-  for (const std::string& failure : report.ledgerFailures) {
-    ADD_FAILURE() << "seed " << seed << ": " << failure;
+  if (!report.ledgerFailures.empty()) {
+    std::string first;
+    for (std::size_t i = 0; i < report.ledgerFailures.size() && i < 5; ++i) {
+      first += "\n  " + report.ledgerFailures[i];
+    }
+    ADD_FAILURE() << "seed " << seed << ": " << report.ledgerFailures.size()
+                  << " ledger failures, the first:" << first;
   }
 }
 

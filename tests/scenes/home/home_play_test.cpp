@@ -492,16 +492,16 @@ TEST_F(PlayMenuTest, TutorialArrowFollowsTheFirstDate) {
   homeState.tutorialId = 17;
   engine::Sprite* arrow = homeState.tutorialArrow.get();
   openMenu();
-  EXPECT_EQ(arrow->getPosition(), engine::Vec2(110, 212));
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(150, 212));
   tapSpot(1);
-  EXPECT_EQ(arrow->getPosition(), engine::Vec2(0, 74));
-  EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_right.png"));
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(181, 34));
+  EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_down.png"));
   tapPlay();
   EXPECT_FALSE(arrow->isVisible());
   waitOutTheDate();
   wait(0.7);
   EXPECT_TRUE(arrow->isVisible());
-  EXPECT_EQ(arrow->getPosition(), engine::Vec2(50, 130));
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(49, 34));
   EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_down.png"));
   driver().pressBack();
   EXPECT_EQ(homeState.tutorialId, 18);
@@ -509,7 +509,7 @@ TEST_F(PlayMenuTest, TutorialArrowFollowsTheFirstDate) {
   homeState.tutorialId = 27;
   driver().pressBack();
   EXPECT_EQ(homeState.viewPlay, nullptr);
-  EXPECT_EQ(arrow->getPosition(), engine::Vec2(124, 152));
+  EXPECT_EQ(arrow->getPosition(), engine::Vec2(92, 168));
   EXPECT_TRUE(endsWith(picture(arrow), "tutorial/arrow_right.png"));
 }
 

@@ -91,17 +91,17 @@ TEST_F(TutorialTest, HooksActOnlyAtTheirStep) {
   firstHome();
   homeState.tutorialId = 8;
   home()->runTutorialHook(TutorialHook::kOpenMenuAction);
-  EXPECT_EQ(arrowAt(), engine::Vec2(7, 120));
+  EXPECT_EQ(arrowAt(), engine::Vec2(7, 62));
   proceed();  // step 8 shows the arrow at the action tab
   EXPECT_TRUE(arrowShown());
   EXPECT_FALSE(proceedShown());
   home()->runTutorialHook(TutorialHook::kOpenMenuAction);
   EXPECT_EQ(arrowAt(), engine::Vec2(110, 212));
   home()->runTutorialHook(TutorialHook::kOpenDetailAction);
-  EXPECT_EQ(arrowAt(), engine::Vec2(58, 74));
-  EXPECT_NE(arrowPicture().find("tutorial/arrow_right.png"), std::string::npos);
+  EXPECT_EQ(arrowAt(), engine::Vec2(221, 34));
+  EXPECT_NE(arrowPicture().find("tutorial/arrow_down.png"), std::string::npos);
   home()->runTutorialHook(TutorialHook::kOpenDetailPlay);  // a step-17 hook
-  EXPECT_EQ(arrowAt(), engine::Vec2(58, 74));
+  EXPECT_EQ(arrowAt(), engine::Vec2(221, 34));
 
   // After a purchase the arrow comes back a second later, over the close button.
   home()->runTutorialHook(TutorialHook::kClickButtonAction);
@@ -110,7 +110,7 @@ TEST_F(TutorialTest, HooksActOnlyAtTheirStep) {
   EXPECT_FALSE(arrowShown());
   wait(0.2);
   EXPECT_TRUE(arrowShown());
-  EXPECT_EQ(arrowAt(), engine::Vec2(25, 130));
+  EXPECT_EQ(arrowAt(), engine::Vec2(29, 34));
   EXPECT_NE(arrowPicture().find("tutorial/arrow_down.png"), std::string::npos);
 
   home()->runTutorialHook(TutorialHook::kCloseActionDetail);
@@ -118,6 +118,40 @@ TEST_F(TutorialTest, HooksActOnlyAtTheirStep) {
   EXPECT_FALSE(arrowShown());
   EXPECT_TRUE(proceedShown());
   EXPECT_EQ(bubbleText(), L("tutorial_9"));
+}
+
+engine::Rect worldBox(engine::Node* node) {
+  const engine::Size size = node->getContentSize();
+  return node->getNodeToWorldTransform().applyToRect(engine::Rect(0, 0, size.width, size.height));
+}
+
+bool meet(const engine::Rect& a, const engine::Rect& b) {
+  return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+         b.getMinY() < a.getMaxY();
+}
+
+// The arrow points at what a step asks for without hiding it or its neighbours.
+TEST_F(TutorialTest, TheArrowClearsTheMovieButtonAndPointsLevelWithTheOfButton) {
+  store().setBoolForKey("key_is_loaded_play_movie_ad", true);
+  firstHome();
+  wait(0.1);
+  ASSERT_TRUE(homeState.buttonMovie->isVisible());
+  homeState.tutorialId = 8;
+  proceed();
+  ASSERT_TRUE(arrowShown());
+  const engine::Rect arrow = worldBox(homeState.tutorialArrow.get());
+  EXPECT_FALSE(meet(arrow, worldBox(homeState.buttonMovie->getChildren().front())));
+  const engine::Rect tab = worldBox(homeState.tabAction->getChildren().front());
+  EXPECT_NEAR(arrow.getMinY(), tab.getMaxY(), 3);  // the tip at the tab's top edge
+
+  homeState.tutorialId = 27;
+  home()->runTutorialHook(TutorialHook::kPlayMenuClose);
+  const engine::Rect right = worldBox(homeState.tutorialArrow.get());
+  const engine::Rect of = worldBox(homeState.buttonOf->getChildren().front());
+  const float tipY = right.getMinY() + right.size.height / 2;
+  EXPECT_GT(tipY, of.getMinY() + 8);  // not between the Of and the boost buttons
+  EXPECT_LT(tipY, of.getMaxY() - 8);
+  EXPECT_LT(right.getMaxX() - 5, worldBox(homeState.ofPlusPer.get()).getMinX());
 }
 
 TEST_F(TutorialTest, ADialogClosedWithinTheSecondKeepsTheArrowHidden) {
@@ -170,7 +204,7 @@ TEST_F(TutorialTest, TheLastStepsGiveOneOfThenTwoThousand) {
   EXPECT_EQ(engine::recordedAlerts()[0].title, "");
 
   home()->runTutorialHook(TutorialHook::kPlayMenuClose);
-  EXPECT_EQ(arrowAt(), engine::Vec2(124, 152));
+  EXPECT_EQ(arrowAt(), engine::Vec2(92, 168));
   home()->runTutorialHook(TutorialHook::kClickButtonUse);  // step 27
   EXPECT_EQ(homeState.tutorialId, 28);
   EXPECT_EQ(homeState.tutorialArrow, nullptr);
@@ -204,9 +238,9 @@ TEST_F(TutorialTest, ClosingWithoutTheAskedActionPutsTheArrowBack) {
     const char* picture;
   };
   for (const Case& c :
-       {Case{9, false, {43, 30}, {43, 265}, {7, 120}, "tutorial/arrow_down.png"},
+       {Case{9, false, {43, 30}, {43, 265}, {7, 62}, "tutorial/arrow_down.png"},
         Case{17, false, {121, 30}, {121, 265}, {84, 110}, "tutorial/arrow_down.png"},
-        Case{27, true, {290, 194}, {104, 299}, {124, 152}, "tutorial/arrow_right.png"}}) {
+        Case{27, true, {290, 194}, {104, 299}, {92, 168}, "tutorial/arrow_right.png"}}) {
     SCOPED_TRACE(c.step);
     homeState = HomeState{};
     store().setBoolForKey("is_not_first_now_key", false);
@@ -314,7 +348,7 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   proceed();
   expectBubble(8);
   ASSERT_TRUE(arrowShown());
-  EXPECT_EQ(arrowAt(), engine::Vec2(7, 120));
+  EXPECT_EQ(arrowAt(), engine::Vec2(7, 62));
 
   // Step 9: the actions menu, an action, its dialog closed.
   tapAt(engine::Vec2(43, 30));
@@ -323,7 +357,7 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   const engine::Vec2 row = testing_support::actionRowCentre(1);
   tapAt(row);
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(arrowAt(), engine::Vec2(58, 74));
+  EXPECT_EQ(arrowAt(), engine::Vec2(221, 34));
   if (road.buyAtStep9) {
     tapAt(engine::Vec2(256, 111));
     EXPECT_FALSE(arrowShown());
@@ -365,10 +399,10 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
   EXPECT_EQ(arrowAt(), engine::Vec2(84, 110));
   tapAt(engine::Vec2(121, 30));
   ASSERT_NE(homeState.viewPlay, nullptr);
-  EXPECT_EQ(arrowAt(), engine::Vec2(110, 212));
+  EXPECT_EQ(arrowAt(), engine::Vec2(150, 212));
   tapAt(playRow(1));
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(arrowAt(), engine::Vec2(0, 74));
+  EXPECT_EQ(arrowAt(), engine::Vec2(181, 34));
   if (road.dateAtStep17) {
     tapAt(centreOf(homeState.buttonPlay->getChildren().front()));
     EXPECT_FALSE(arrowShown());
@@ -377,7 +411,7 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
     wait(12);  // the date, its return, and the second the arrow waits
     ASSERT_TRUE(showing<HomeScene>());
     EXPECT_TRUE(arrowShown());
-    EXPECT_EQ(arrowAt(), engine::Vec2(50, 130));
+    EXPECT_EQ(arrowAt(), engine::Vec2(49, 34));
     EXPECT_EQ(ValueManager::getLevel(), 1u + ValueManager::getUpdateLevelPlaySpot(1));
   }
   closeDetail();
@@ -406,13 +440,13 @@ TEST_P(FullTutorialTest, FromTheFirstHomeToTheRewards) {
 
   tapAt(engine::Vec2(121, 265));  // the play menu's close area
   ASSERT_EQ(homeState.viewPlay, nullptr);
-  EXPECT_EQ(arrowAt(), engine::Vec2(124, 152));
+  EXPECT_EQ(arrowAt(), engine::Vec2(92, 168));
   // Still blocked at step 27: the share and movie buttons and the tabs that leave.
   home()->onClickButtonShare(nullptr);
   EXPECT_EQ(homeState.spriteDetail, nullptr);
   tapAt(engine::Vec2(290, 194));  // the Of button
   ASSERT_NE(homeState.spriteDetail, nullptr);
-  EXPECT_EQ(arrowAt(), engine::Vec2(20, 262));
+  EXPECT_EQ(arrowAt(), engine::Vec2(181, 208));
   const unsigned long long money = home()->getCurrentMoney();
   tapAt(engine::Vec2(216, 299));  // use
   EXPECT_EQ(homeState.tutorialId, 28);

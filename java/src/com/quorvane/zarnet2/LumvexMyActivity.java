@@ -6,15 +6,17 @@ import java.util.Map;
 import java.util.Timer;
 import java.util.TimerTask;
 import java.util.concurrent.TimeUnit;
+import org.lumvex.cpp.AppActivity;
+import org.lumvex.cpp.NativeOverlay;
 import org.lumvex.cpp.NativeSettings;
 import org.lumvex.cpp.PlatformLog;
 
 /**
- * Desktop platform layer: local notifications through notify-send, a logged
- * share dialog and a pretend rewarded video that reports through the settings
- * store like the real ad service does.
+ * Desktop platform layer: local notifications through notify-send, a share
+ * sheet and a pretend rewarded video that reports through the settings store
+ * like the real ad service does. The host draws the sheet and the video.
  */
-public class LumvexMyActivity {
+public class LumvexMyActivity extends AppActivity {
   static final String KEY_LOADED = "key_is_loaded_play_movie_ad";
   static final String KEY_GET_COIN = "key_is_get_coin_movie_ad";
   // About 2 s to load and 5 s to watch, as with a real ad; tests shorten them.
@@ -90,6 +92,13 @@ public class LumvexMyActivity {
 
   public static void tweet(String text, String url, boolean flag) {
     PlatformLog.line("share dialog: %s (url %s, %b)", text, url, flag);
+    String shown = text == null ? "" : text;
+    if (url != null && !url.isEmpty()) shown = shown + "\n" + url;
+    try {
+      NativeOverlay.showShare(shown);
+    } catch (UnsatisfiedLinkError e) {
+      PlatformLog.line("share sheet unavailable: %s", e);
+    }
   }
 
   public static void requestRewardedVideo() {
@@ -122,6 +131,11 @@ public class LumvexMyActivity {
       videoPlaying = true;
     }
     PlatformLog.line("rewarded video: playing");
+    try {
+      NativeOverlay.showVideo((int) ((VIDEO_PLAY_MS + 999) / 1000));
+    } catch (UnsatisfiedLinkError e) {
+      PlatformLog.line("video overlay unavailable: %s", e);
+    }
     Clock.INSTANCE.schedule(
         new Task() {
           @Override
