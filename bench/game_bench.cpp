@@ -182,6 +182,45 @@ int idle(double seconds, const Chosen& chosen) {
   return failures == 0 ? 0 : 1;
 }
 
+// Window start to the first visible home frame, as medians of alternated runs
+// (one process each): the host with the audio device on a worker, the host
+// opening it on the way, and the SDL2 window anchor.
+int windowStart(int runs) {
+  std::vector<double> worker, inline_, anchor;
+  auto once = [](auto body) {
+    const std::string file = "/tmp/zarnet-start-ms-" + std::to_string(getpid());
+    const int code = bench::inChild([&] {
+      int ms = -1;
+      const int rc = body(&ms);
+      if (FILE* f = std::fopen(file.c_str(), "w")) {
+        std::fprintf(f, "%d\n", ms);
+        std::fclose(f);
+      }
+      return rc;
+    });
+    int ms = -1;
+    if (FILE* f = std::fopen(file.c_str(), "r")) {
+      if (std::fscanf(f, "%d", &ms) != 1) ms = -1;
+      std::fclose(f);
+    }
+    std::remove(file.c_str());
+    return code == 0 ? double(ms) : -1.0;
+  };
+  for (int i = 0; i < runs; ++i) {
+    anchor.push_back(once([](int* ms) { return bench::windowAnchorRow(ms); }));
+    worker.push_back(once([](int* ms) { return bench::windowStartRow(true, ms); }));
+    inline_.push_back(once([](int* ms) { return bench::windowStartRow(false, ms); }));
+  }
+  const double a = median(anchor);
+  std::printf("window start to the first visible frame (median of %d, ms)\n", runs);
+  std::printf("  SDL2 window anchor                 %7.1f\n", a);
+  std::printf("  home, audio device on a worker     %7.1f  %5.2fx\n", median(worker),
+              median(worker) / a);
+  std::printf("  home, audio device opened inline   %7.1f  %5.2fx\n", median(inline_),
+              median(inline_) / a);
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -189,6 +228,9 @@ int main(int argc, char** argv) {
   double idleSeconds = 0;
   std::vector<std::string> wanted;
   for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--window-start") == 0) {
+      return windowStart(i + 1 < argc ? std::max(1, std::atoi(argv[i + 1])) : 9);
+    }
     if (std::strcmp(argv[i], "--idle") == 0 && i + 1 < argc) {
       idleSeconds = std::max(1.0, std::atof(argv[++i]));
     } else if (std::strcmp(argv[i], "--draws") == 0) {

@@ -11,8 +11,8 @@
 
 #include "engine/clock.h"
 #include "engine/settings.h"
+#include "game/achievement_rules.h"
 #include "game/value_manager.h"
-#include "scenes/achievement/achievement_scene.h"
 
 namespace desktop::pacing {
 
@@ -360,7 +360,7 @@ void Player::date(int spot) {
 
 void Player::claimAchievements() {
   for (int id = 1; id <= ValueManager::kAchievementCount; ++id) {
-    if (isClaimed(id) || !AchievementScene::isClearedArchive(id)) continue;
+    if (isClaimed(id) || !achievement_rules::isCleared(id)) continue;
     const u64 level = ValueManager::getLevel();
     const auto reward = static_cast<u64>(ValueManager::getAchievementUpdateLevel(id));
     const u64 raised =

@@ -223,6 +223,10 @@ void sayInWindow(const std::string& message) {
       if (e.type == SDL_QUIT ||
           (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE)) {
         quit = true;
+      } else if (e.type == SDL_WINDOWEVENT && (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                                               e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+        // Only changes are drawn: what the window lost is drawn again whole.
+        if (auto* renderer = director.getRenderer()) renderer->invalidate();
       } else if (e.type == SDL_MOUSEBUTTONDOWN && e.button.button == SDL_BUTTON_LEFT) {
         input.dispatchTouchBegan(0, toDesign(e.button.x, e.button.y));
       } else if (e.type == SDL_MOUSEBUTTONUP && e.button.button == SDL_BUTTON_LEFT) {
@@ -258,6 +262,11 @@ float wheelNotches(const SDL_MouseWheelEvent& wheel) {
 }
 
 int runWindow(const Options& options) {
+  // The window shows the changed rectangles of a canvas: X11's shared-memory
+  // framebuffer copies just those, where a GL-backed one (Mesa's software GL
+  // without a GPU) redraws the whole window at every present. SDL_FRAMEBUFFER_ACCELERATION
+  // in the environment still decides.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_DEFAULT);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     std::fprintf(stderr, "zarnet: cannot start the display: %s\n", SDL_GetError());
     return 1;

@@ -54,7 +54,7 @@ class ValueManager {
   // ---- Store accessors ----
   static bool getValueBool(char const* key);
   static void setValueBool(char const* key, bool value);
-  // strtoull base 0 of the stored string; "" and absent give 0.
+  // strtoull base 0 of the stored string; "", absent and negative give 0.
   static unsigned long long getValueULongLong(char const* key);
   static void setValueULongLong(char const* key, unsigned long long value);
   // Adds to a u64 key, stopping at 2^64 - 1; returns the stored value.

@@ -60,6 +60,10 @@ std::string ValueManager::uLongLongToString(unsigned long long value) {
 }
 
 unsigned long long ValueManager::stringToULongLong(std::string text) {
+  // strtoull takes "-1" as 2^64 - 1: an edited or damaged save would read a
+  // full purse. A negative stored number is none.
+  std::size_t const first = text.find_first_not_of(" \t\n\v\f\r");
+  if (first != std::string::npos && text[first] == '-') return 0;
   return std::strtoull(text.c_str(), nullptr, 0);
 }
 

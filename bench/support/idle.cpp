@@ -4,7 +4,9 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -12,10 +14,13 @@
 #include "desktop/host.h"
 #include "desktop/window_mode.h"
 #include "engine/application.h"
+#include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/renderer.h"
+#include "engine/scene.h"
 #include "engine/settings.h"
+#include "scenes/home/home_scene.h"
 
 namespace bench {
 
@@ -165,6 +170,87 @@ int idleRow(const Screen* screen, double seconds, double anchorCpu) {
   SDL_DestroyWindow(window);
   SDL_Quit();
   return code;
+}
+
+}  // namespace bench
+
+namespace bench {
+
+namespace {
+
+// Milliseconds since `from`.
+double msSince(double from) { return (wallSeconds() - from) * 1e3; }
+
+}  // namespace
+
+int windowStartRow(bool audioOnWorker, int* ms) {
+  const double start = wallSeconds();
+  SDL_Window* window = openWindow();
+  if (!window) return 1;
+  char dir[] = "/tmp/zarnet-start-XXXXXX";
+  if (!mkdtemp(dir)) return 1;
+  desktop::Options options;
+  options.noJvm = true;
+  options.savePath = std::string(dir) + "/save.db";
+  options.assetDir = ZARNET_ASSET_DIR;
+  int code = 0;
+  {
+    desktop::Host host(options);
+    host.configure(true);
+    auto& store = engine::Settings::getInstance();
+    store.setBoolForKey("is_not_first_now_key", true);  // a returning player: home comes first
+    store.setBoolForKey("key_is_first_wake_setting_music", true);
+    if (audioOnWorker) {
+      engine::SimpleAudio::getInstance().setDevice(
+          std::make_unique<engine::BackgroundAudioDevice>());
+    } else {
+      engine::SimpleAudio::getInstance().setDevice(engine::createDefaultAudioDevice());
+    }
+    desktop::Host::configureDirector();
+    auto& director = engine::Director::getInstance();
+    director.setRenderer(engine::Renderer::createForWindow(window));
+    engine::Application* app = host.createApplication();
+    {
+      engine::Settings::Group group;
+      app->applicationDidFinishLaunching();
+    }
+    director.startAnimation();
+    engine::Renderer* renderer = director.getRenderer();
+    // Frames until one showing the home screen has been presented.
+    while (msSince(start) < 10000) {
+      desktop::runFrameLoop(window, *app, 0.02);  // a frame or so
+      engine::Scene* scene = director.getRunningScene();
+      const bool home = scene && !scene->getChildren().empty() &&
+                        dynamic_cast<HomeScene*>(scene->getChildren().front()) != nullptr;
+      if (home && renderer && renderer->presentedFrames() > 0) break;
+    }
+    *ms = static_cast<int>(msSince(start));
+    host.shutdown();
+  }
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return code;
+}
+
+int windowAnchorRow(int* ms) {
+  const double start = wallSeconds();
+  SDL_Window* window = openWindow();
+  if (!window) return 1;
+  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) return 1;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+  }
+  SDL_SetRenderDrawColor(renderer, 250, 200, 210, 255);
+  SDL_RenderClear(renderer);
+  SDL_RenderPresent(renderer);
+  *ms = static_cast<int>(msSince(start));
+  SDL_DestroyRenderer(renderer);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return 0;
 }
 
 }  // namespace bench

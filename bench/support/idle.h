@@ -22,5 +22,10 @@ int idleRow(const Screen* screen, double seconds, double anchorCpu);
 // Prints the anchor's row; its CPU goes to *cpu.
 int anchorRow(double seconds, double* cpu);
 void printIdleHeader();
+// Milliseconds from nothing to the first presented frame of the home screen
+// (a returning player's save, no JVM), the audio device opened on a worker or
+// on the way; and for an SDL2 program showing one frame in a window.
+int windowStartRow(bool audioOnWorker, int* ms);
+int windowAnchorRow(int* ms);
 
 }  // namespace bench

@@ -185,6 +185,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Road::kRankupDo,
                     {"×20"},
                     {{"action_rank_key_1", "2"}}},
+        // strtoull read a minus sign as a wrap: a full purse from "-1".
+        HostileSave{"NegativeMoney",
+                    {{"current_money_key", "-1"}, {"total_money_key", " -5"}},
+                    {},
+                    Road::kHome,
+                    {"¥0"},
+                    {{"current_money_key", "0"}, {"total_money_key", "0"}}},
         // Stamina above 3 named a tab picture that does not exist.
         HostileSave{"StaminaFour",
                     {{"play_spot_stamina_key", "4"}},

@@ -42,6 +42,11 @@ TEST(Conversions, PlainDecimalTexts) {
   EXPECT_EQ(VM::uLongLongToString(kMax), "18446744073709551615");
   EXPECT_EQ(VM::stringToULongLong("0x10"), 16u);
   EXPECT_EQ(VM::stringToULongLong("010"), 8u);
+  // A negative text reads as none, never as a wrapped fortune.
+  for (const char* negative : {"-1", " -9", "-0x10", "\t-18446744073709551615"}) {
+    EXPECT_EQ(VM::stringToULongLong(negative), 0u) << negative;
+  }
+  EXPECT_EQ(VM::stringToULongLong(" +7"), 7u);
   EXPECT_EQ(VM::keyWithId("action_count_key_", 14), "action_count_key_14");
   OwnedText copy(VM::stringToChar("home/play/spot_3.png"));
   EXPECT_STREQ(copy.get(), "home/play/spot_3.png");
