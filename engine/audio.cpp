@@ -297,7 +297,9 @@ void SimpleAudio::setBackgroundMusicVolume(float volume) {
 float SimpleAudio::getBackgroundMusicVolume() const { return impl_->volume; }
 
 unsigned SimpleAudio::playEffect(const char* file, bool loop, float pitch, float pan, float gain) {
-  std::string full = file ? FileUtils::getInstance().fullPathForFilename(file) : "";
+  // The remembered lookup, not a copy: an effect at every tap allocates nothing.
+  static const std::string kNone;
+  const std::string& full = file ? FileUtils::getInstance().resolvedPath(file) : kNone;
   if (full.empty()) {
     if (file && *file) FileUtils::getInstance().reportMissing(file, "sound");
     return 0;
