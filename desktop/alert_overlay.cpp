@@ -5,6 +5,7 @@
 #include "engine/director.h"
 #include "engine/events.h"
 #include "engine/scene.h"
+#include "game/value_manager.h"
 
 namespace desktop {
 
@@ -21,8 +22,11 @@ engine::Sprite* solid(float w, float h, engine::Color3B color, std::uint8_t opac
 }
 
 engine::Label* text(const std::string& s, float size, float width) {
-  engine::Label* l = engine::Label::createWithSystemFont(s, "", size, engine::Size(width, 0),
-                                                         engine::TextHAlignment::CENTER);
+  // The game's own font from the pack: the host's boxes may show before the
+  // game has set its default font (a save another copy holds).
+  engine::Label* l =
+      engine::Label::createWithSystemFont(s, ValueManager::getSystemFont(), size,
+                                          engine::Size(width, 0), engine::TextHAlignment::CENTER);
   l->setAnchorPoint(engine::Vec2(0.5f, 0.5f));
   l->setGlobalZOrder(kZ);
   return l;

@@ -22,6 +22,10 @@ std::string savePathOf(const Options& options) {
 
 bool Host::configure(bool windowed) {
   const std::string save = savePathOf(options_);
+  // The pack first: the message that another copy holds the save draws with its font.
+  std::error_code ec;
+  const std::filesystem::path assets = std::filesystem::absolute(options_.assetDir, ec);
+  engine::FileUtils::getInstance().setAssetRoot(ec ? options_.assetDir : assets.string());
   // Two copies on one save would each write their own figures over the other's.
   if (saveLock_.acquire(save, kSaveLockPatience) == SaveLock::State::IN_USE) return false;
   configured_ = true;
@@ -29,9 +33,6 @@ bool Host::configure(bool windowed) {
     std::fprintf(stderr, "zarnet: cannot open the save at %s; playing without saving\n",
                  save.c_str());
   }
-  std::error_code ec;
-  const std::filesystem::path assets = std::filesystem::absolute(options_.assetDir, ec);
-  engine::FileUtils::getInstance().setAssetRoot(ec ? options_.assetDir : assets.string());
   engine::PlatformConfig config;
   config.platform = options_.platform;
   config.language = options_.language;

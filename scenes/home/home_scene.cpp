@@ -268,6 +268,7 @@ void HomeScene::update(float dt) {
     if (homeState.tapMoneyLabel->isVisible() == behindPanel)
       homeState.tapMoneyLabel->setVisible(!behindPanel);
   }
+  keepAwayMoneyOffDialogs();
 }
 
 void HomeScene::updatePlusCurrentMoney(float dt) {

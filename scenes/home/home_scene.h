@@ -122,6 +122,7 @@ class HomeScene : public engine::Layer {
   void onApplicationWillEnterForeground();
   // Tells for a few seconds what the time away paid; nothing when paid is 0.
   void showAwayMoney(unsigned long long paid);
+  void keepAwayMoneyOffDialogs();
   static std::string awayMoneyText(unsigned long long paid);
 
   // Keys and leaving the screen.

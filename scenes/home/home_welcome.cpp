@@ -6,6 +6,7 @@
 #include "engine/label.h"
 #include "game/value_manager.h"
 #include "scenes/home/home_scene.h"
+#include "scenes/home/home_state.h"
 #include "text/localized_string.h"
 
 namespace {
@@ -16,7 +17,8 @@ constexpr float kY = 446.f;  // below the header, clear of its money labels
 constexpr float kWidth = 300.f;
 constexpr float kShownSeconds = 3.0f;
 constexpr float kFadeSeconds = 0.8f;
-// Above the dialogs and the tutorial bubble, below the tutorial arrow (999).
+// Above the tutorial bubble, below the tutorial arrow (999); hidden while a
+// dialog is open, so it never lies over a dialog's rows.
 constexpr float kDrawOrder = 900.f;
 constexpr engine::Color4B kOutline{35, 86, 126, 255};
 
@@ -47,4 +49,11 @@ void HomeScene::showAwayMoney(unsigned long long paid) {
        engine::Spawn::create({engine::MoveTo::create(kFadeSeconds, engine::Vec2(kX, kY + 20)),
                               engine::FadeOut::create(kFadeSeconds)}),
        engine::RemoveSelf::create()}));
+}
+
+void HomeScene::keepAwayMoneyOffDialogs() {
+  engine::Node* label = getChildByName(kAwayMoneyName);
+  if (!label) return;
+  const bool dialogOpen = homeState.detailBackGround != nullptr;
+  if (label->isVisible() == dialogOpen) label->setVisible(!dialogOpen);
 }

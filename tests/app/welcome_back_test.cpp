@@ -41,6 +41,22 @@ TEST_F(WelcomeBackTest, ALaunchTellsWhatTheTimeAwayPaidForAFewSeconds) {
   EXPECT_EQ(shown(), "");
 }
 
+TEST_F(WelcomeBackTest, ADialogOpenedMeanwhileIsNeverCoveredByIt) {
+  store().setIntegerForKey("save_back_ground_time_key", static_cast<int>(kStartTime) - 600);
+  ValueManager::setValueULongLong("action_count_key_1", 10);
+  ValueManager::setValueULongLong("of_count_key", 1);
+  ASSERT_NE(launchToHome(), nullptr);
+  ASSERT_NE(shown(), "");
+  driver().tap(290, 194);  // the Of dialog
+  driver().stepFrames(2);
+  ASSERT_NE(homeState.detailBackGround, nullptr);
+  EXPECT_EQ(shown(), "");
+  driver().pressBack();  // closed while the message still has time
+  driver().stepFrames(2);
+  EXPECT_EQ(homeState.detailBackGround, nullptr);
+  EXPECT_EQ(shown(), told(6000));
+}
+
 TEST_F(WelcomeBackTest, NothingPaidTellsNothing) {
   // No income; a first launch; a saved time ahead of the clock.
   struct Case {

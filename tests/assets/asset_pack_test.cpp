@@ -443,6 +443,21 @@ TEST_P(StringTable, HistorySectionsReadDifferently) {
   EXPECT_NE(LocalizedString("HISTORY", ""), LocalizedString("STORY", ""));
 }
 
+// A multiplier reads with the times sign everywhere, as the counts' "×2" do:
+// no Latin x standing before a figure.
+TEST_P(StringTable, MultipliersUseTheTimesSign) {
+  for (auto& e : entries()) {
+    const std::string& v = e.value;
+    for (std::size_t i = 0; i + 1 < v.size(); ++i) {
+      const bool startsWord = i == 0 || !std::isalnum(static_cast<unsigned char>(v[i - 1]));
+      if ((v[i] == 'x' || v[i] == 'X') && startsWord &&
+          std::isdigit(static_cast<unsigned char>(v[i + 1]))) {
+        ADD_FAILURE() << e.key << " = " << v;
+      }
+    }
+  }
+}
+
 // Share texts are joined in 256-byte buffers: hash tag, " \n", the text (and for
 // actions the largest possible money figure and a blank) must stay within 255
 // bytes, and each must carry a link with the language placeholder.

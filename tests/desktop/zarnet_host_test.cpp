@@ -269,6 +269,8 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
     EXPECT_EQ(run.code, 1) << run.err;
     EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
         << run.err;
+    // The message box draws with the pack's font, never the system's.
+    EXPECT_EQ(run.err.find("no font"), std::string::npos) << run.err;
   }
   Outcome dump = zarnet({"save-dump", "--save", save()});
   EXPECT_EQ(dump.code, 0) << "reading beside a game is fine: " << dump.err;
