@@ -43,3 +43,13 @@ unsigned long long IncomeMeter::pay(double now, unsigned long long rate) {
   carry_ = millionths % kUnits;
   return ValueManager::plusSaturated(wholePart, millionths / kUnits);
 }
+
+bool IncomeMeter::resumeFrame(std::uint64_t frame, double now) {
+  const bool covered = lastFrame_ != 0 && frame > lastFrame_ + 1;
+  lastFrame_ = frame;
+  if (!started_) {
+    start(now);
+    return false;
+  }
+  return covered;
+}

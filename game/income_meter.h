@@ -18,9 +18,14 @@ class IncomeMeter {
   // start) to now, counting at most one hour of it, as for time away. 0 before
   // start.
   unsigned long long pay(double now, unsigned long long rate);
+  // Called at each frame the earning screen runs: starts the count at its
+  // first frame, and tells whether frames went by without it since the last
+  // (a screen pushed over it), whose time is then owed at once.
+  bool resumeFrame(std::uint64_t frame, double now);
 
  private:
   std::uint64_t mark_ = 0;   // microseconds: the time paid up to
   std::uint64_t carry_ = 0;  // millionths of a yen earned and not yet paid, below one yen
   bool started_ = false;
+  std::uint64_t lastFrame_ = 0;  // the latest frame the screen ran; 0 before the first
 };

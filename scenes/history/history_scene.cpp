@@ -173,15 +173,8 @@ void HistoryScene::update(float dt) {
 
 void HistoryScene::payCoveredTime() {
   auto& director = engine::Director::getInstance();
-  const std::uint64_t frame = director.getTotalFrames();
   // Only a replayed chapter pushed over this screen skips its frames.
-  const bool wasCovered = lastActiveFrame_ != 0 && frame > lastActiveFrame_ + 1;
-  lastActiveFrame_ = frame;
-  if (!income_.isStarted()) {
-    income_.start(director.getTotalTime());
-    return;
-  }
-  if (!wasCovered) return;
+  if (!income_.resumeFrame(director.getTotalFrames(), director.getTotalTime())) return;
   plusCurrentMoney(0);
   saveMoneyCount();
 }

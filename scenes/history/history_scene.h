@@ -99,5 +99,4 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> totalMoneyLabel_;
   IncomeMeter income_;
-  std::uint64_t lastActiveFrame_ = 0;  // the latest frame this screen ran; 0 before the first
 };

@@ -283,16 +283,9 @@ void HomeScene::payIncome() {
 
 void HomeScene::payCoveredTime() {
   auto& director = engine::Director::getInstance();
-  const std::uint64_t frame = director.getTotalFrames();
   // Only a pushed screen (a date, a chapter) skips frames of this one: the
   // background runs no frames at all, and is paid as time away.
-  const bool wasCovered = lastActiveFrame_ != 0 && frame > lastActiveFrame_ + 1;
-  lastActiveFrame_ = frame;
-  if (!income_.isStarted()) {
-    income_.start(director.getTotalTime());
-    return;
-  }
-  if (!wasCovered) return;
+  if (!income_.resumeFrame(director.getTotalFrames(), director.getTotalTime())) return;
   payIncome();
   saveMoneyCount(0);
 }

@@ -262,5 +262,4 @@ class HomeScene : public engine::Layer {
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
   IncomeMeter income_;
-  std::uint64_t lastActiveFrame_ = 0;  // the latest frame this screen ran; 0 before the first
 };
