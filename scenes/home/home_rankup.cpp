@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTopRank = 4;
 // Body coordinates. The rows sit 10 higher and the buttons 6 lower than the
 // dialog's first layout, so the feedback (32 tall, rising 20) passes between
 // them without touching either.
@@ -88,7 +87,7 @@ void HomeScene::openDetailRankup() {
   }
 
   const engine::Color4B closeOutline = ValueManager::getOutlineColor(2);
-  if (ValueManager::getActionRank(id) >= kTopRank) {
+  if (ValueManager::getActionRank(id) >= ValueManager::kMaxRank) {
     addIfBuilt(body, createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106,
                                   kButtonY, 1));
     body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 150, kCaptionY, closeOutline));
@@ -129,7 +128,7 @@ void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
 
   // The first failing check decides the message.
   const int rank = ValueManager::getActionRank(id);
-  if (rank >= kTopRank) {
+  if (rank >= ValueManager::kMaxRank) {
     refuse("BUTTON_CANT_RANKUP_BECAUSE_RANKMAX");
     return;
   }
