@@ -27,11 +27,6 @@ constexpr double kLevelHorizon = 3600.0;   // active seconds a level is valued o
 constexpr double kGoalSeconds = 600.0;     // an achievement is worth this much income at least
 constexpr std::int64_t kBaseMoment = 1800000000;
 
-u64 mulSaturated(u64 a, u64 b) {
-  if (a != 0 && b > kMax / a) return kMax;
-  return a * b;
-}
-
 u64 money() { return ValueManager::getValueULongLong("current_money_key"); }
 
 void earn(u64 amount) {
@@ -445,8 +440,8 @@ void Player::advance(std::int64_t seconds) {
   tapCarry_ += profile_.tapsPerSecond * static_cast<double>(seconds);
   const auto taps = static_cast<u64>(std::floor(tapCarry_));
   tapCarry_ -= static_cast<double>(taps);
-  earn(mulSaturated(income, static_cast<u64>(seconds)));
-  earn(mulSaturated(tap, taps));
+  earn(ValueManager::timesSaturated(income, static_cast<u64>(seconds)));
+  earn(ValueManager::timesSaturated(tap, taps));
   ValueManager::addValueULongLongSaturated("tap_count_key", taps);
   t_ += seconds;
   active_ += seconds;

@@ -107,25 +107,11 @@ void showVideoOverlay(int seconds) {
 }
 
 void registerOverlayNatives() {
-  JNIEnv* env = engine::JniBridge::getEnv();
-  if (!env) return;
-  jclass cls = env->FindClass(kOverlayClass);
-  if (!cls) {
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    engine::log("JNI", "%s not found; share and video show no overlay", kOverlayClass);
-    return;
-  }
-  static const JNINativeMethod kMethods[] = {
-      {const_cast<char*>("showShare"), const_cast<char*>("(Ljava/lang/String;)V"),
-       reinterpret_cast<void*>(nativeShowShare)},
-      {const_cast<char*>("showVideo"), const_cast<char*>("(I)V"),
-       reinterpret_cast<void*>(nativeShowVideo)},
-  };
-  if (env->RegisterNatives(cls, kMethods, sizeof(kMethods) / sizeof(kMethods[0])) != JNI_OK) {
-    if (env->ExceptionCheck()) env->ExceptionClear();
-    engine::log("JNI", "RegisterNatives on %s failed", kOverlayClass);
-  }
-  env->DeleteLocalRef(cls);
+  engine::JniBridge::registerNatives(
+      kOverlayClass,
+      {{"showShare", "(Ljava/lang/String;)V", reinterpret_cast<void*>(nativeShowShare)},
+       {"showVideo", "(I)V", reinterpret_cast<void*>(nativeShowVideo)}},
+      "share and video show no overlay");
 }
 
 }  // namespace desktop

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 #include "engine/log.h"
 #include "engine/settings.h"
@@ -78,30 +79,38 @@ JNIEnv_* JniBridge::getEnv() {
   return nullptr;
 }
 
-void JniBridge::registerSettingsNatives() {
+bool JniBridge::registerNatives(const char* className, std::initializer_list<NativeMethod> methods,
+                                const char* missing) {
   JNIEnv* env = getEnv();
-  if (!env) return;
-  jclass cls = env->FindClass(kSettingsClass);
+  if (!env) return false;
+  jclass cls = env->FindClass(className);
   if (!cls) {
     if (env->ExceptionCheck()) env->ExceptionClear();
-    log("JNI", "%s not found; Java settings writes are off", kSettingsClass);
-    return;
+    log("JNI", "%s not found; %s", className, missing);
+    return false;
   }
-  static const JNINativeMethod kMethods[] = {
-      {const_cast<char*>("setBool"), const_cast<char*>("(Ljava/lang/String;Z)V"),
-       reinterpret_cast<void*>(nativeSetBool)},
-      {const_cast<char*>("setInt"), const_cast<char*>("(Ljava/lang/String;I)V"),
-       reinterpret_cast<void*>(nativeSetInt)},
-      {const_cast<char*>("setString"), const_cast<char*>("(Ljava/lang/String;Ljava/lang/String;)V"),
-       reinterpret_cast<void*>(nativeSetString)},
-      {const_cast<char*>("getBool"), const_cast<char*>("(Ljava/lang/String;)Z"),
-       reinterpret_cast<void*>(nativeGetBool)},
-  };
-  if (env->RegisterNatives(cls, kMethods, sizeof(kMethods) / sizeof(kMethods[0])) != JNI_OK) {
+  std::vector<JNINativeMethod> table;
+  for (const NativeMethod& m : methods) {
+    table.push_back({const_cast<char*>(m.name), const_cast<char*>(m.signature), m.function});
+  }
+  const bool ok =
+      env->RegisterNatives(cls, table.data(), static_cast<jint>(table.size())) == JNI_OK;
+  if (!ok) {
     if (env->ExceptionCheck()) env->ExceptionClear();
-    log("JNI", "RegisterNatives on %s failed", kSettingsClass);
+    log("JNI", "RegisterNatives on %s failed", className);
   }
   env->DeleteLocalRef(cls);
+  return ok;
+}
+
+void JniBridge::registerSettingsNatives() {
+  registerNatives(kSettingsClass,
+                  {{"setBool", "(Ljava/lang/String;Z)V", reinterpret_cast<void*>(nativeSetBool)},
+                   {"setInt", "(Ljava/lang/String;I)V", reinterpret_cast<void*>(nativeSetInt)},
+                   {"setString", "(Ljava/lang/String;Ljava/lang/String;)V",
+                    reinterpret_cast<void*>(nativeSetString)},
+                   {"getBool", "(Ljava/lang/String;)Z", reinterpret_cast<void*>(nativeGetBool)}},
+                  "Java settings writes are off");
 }
 
 }  // namespace engine

@@ -134,14 +134,10 @@ unsigned long long ValueManager::getActionDefaultMoney(int id) {
 }
 
 unsigned long long ValueManager::getActionGetMoney(int id) {
-  // Stops at 2^64 - 1: a wrapped product would show a small income.
-  unsigned long long money = 0;
-  if (__builtin_mul_overflow(getActionDefaultMoney(id), getActionCount(id), &money) ||
-      __builtin_mul_overflow(money, static_cast<unsigned long long>(getActionPowerRate(id, 0)),
-                             &money)) {
-    return kMaxU64;
-  }
-  return money;
+  // Stops at 2^64 - 1: a wrapped product would show a small income. The power
+  // rate is at least 1, so a saturated first product stays saturated.
+  return timesSaturated(timesSaturated(getActionDefaultMoney(id), getActionCount(id)),
+                        static_cast<unsigned long long>(getActionPowerRate(id, 0)));
 }
 
 int ValueManager::getActionPowerRate(int id, int next) {

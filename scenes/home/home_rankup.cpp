@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kTopRank = 4;
 // Body coordinates. The rows sit 10 higher and the buttons 6 lower than the
 // dialog's first layout, so the feedback (32 tall, rising 20) passes between
 // them without touching either.
@@ -21,7 +20,6 @@ constexpr float kMessageX = 150.f;
 constexpr float kMessageY = 56.f;
 constexpr int kButtonY = 14;
 constexpr float kCaptionY = 35.f;
-constexpr char kTitleName[] = "rankupTitle";
 
 // "Dish Duty · Rookie": what the pink band of the dialog ranks up.
 std::string titleText(int id) {
@@ -78,8 +76,8 @@ void HomeScene::openDetailRankup() {
 
   const int id = homeState.selectedActionId;
   engine::Label* title = createLabelDetail(titleText(id), 16, 0.5f, 0.5f, 150, 218, 0);
-  title->setName(kTitleName);
   body->addChild(title);
+  homeState.detailRankupTitleLabel = title;
   for (const RankupRow& row : kRows) {
     body->addChild(createLabelDetail(L(row.caption), 13, 0, 0, 10, row.y, 0));
     engine::Label* value = createLabelDetail(row.value(id), 13, 1, 0, 290, row.y, 0);
@@ -88,7 +86,7 @@ void HomeScene::openDetailRankup() {
   }
 
   const engine::Color4B closeOutline = ValueManager::getOutlineColor(2);
-  if (ValueManager::getActionRank(id) >= kTopRank) {
+  if (ValueManager::getActionRank(id) >= ValueManager::kMaxRank) {
     addIfBuilt(body, createButton("common/button_gray.png", "common/button_gray.png", 0, 0, 106,
                                   kButtonY, 1));
     body->addChild(createButtonCaption(L("BUTTON_CLOSE"), 13, 150, kCaptionY, closeOutline));
@@ -105,11 +103,8 @@ void HomeScene::openDetailRankup() {
 
 void HomeScene::setRankupLabels() {
   const int id = homeState.selectedActionId;
-  if (homeState.spriteDetailRankup) {
-    if (auto* title =
-            dynamic_cast<engine::Label*>(homeState.spriteDetailRankup->getChildByName(kTitleName)))
-      title->setString(titleText(id));
-  }
+  if (engine::Label* title = homeState.detailRankupTitleLabel.get())
+    title->setString(titleText(id));
   for (const RankupRow& row : kRows) {
     if (engine::Label* label = (homeState.*row.label).get()) label->setString(row.value(id));
   }
@@ -118,18 +113,16 @@ void HomeScene::setRankupLabels() {
 void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   (void)sender;
   const int id = homeState.selectedActionId;
-  auto body = [this]() -> engine::Node* {
-    if (homeState.spriteDetailRankup) return homeState.spriteDetailRankup.get();
-    return this;
-  };
-  auto refuse = [&body](const char* key) {
+  engine::Node* body = homeState.spriteDetailRankup.get();
+  if (!body) body = this;
+  auto refuse = [body](const char* key) {
     AudioManager::playSE(homeState.isPlayMusic, "se/itemclick_failed.mp3");
-    showRisingMessage(body(), L(key), kMessageX, kMessageY, false);
+    showRisingMessage(body, L(key), kMessageX, kMessageY, false);
   };
 
   // The first failing check decides the message.
   const int rank = ValueManager::getActionRank(id);
-  if (rank >= kTopRank) {
+  if (rank >= ValueManager::kMaxRank) {
     refuse("BUTTON_CANT_RANKUP_BECAUSE_RANKMAX");
     return;
   }
@@ -145,7 +138,7 @@ void HomeScene::onClickButtonRankupDo(engine::Ref* sender) {
   }
 
   AudioManager::playSE(homeState.isPlayMusic, "se/itemclick.mp3");
-  showRisingMessage(body(), L("BUTTON_DO_RANKUP"), kMessageX, kMessageY, true);
+  showRisingMessage(body, L("BUTTON_DO_RANKUP"), kMessageX, kMessageY, true);
   minusCurrentMoney(price);
   const std::string rankKey = ValueManager::keyWithId("action_rank_key_", id);
   ValueManager::setValueULongLong(rankKey.c_str(), static_cast<unsigned long long>(rank + 1));

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/node.h"
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/types.h"
@@ -261,5 +262,6 @@ class HomeScene : public engine::Layer {
   bool isMoneyLabelHeld_ = false;  // a lost date's money stays shown until the date has played
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
+  engine::NodeRef<engine::Label> awayMoneyLabel_;  // the welcome back, while it shows
   IncomeMeter income_;
 };

@@ -71,6 +71,7 @@ struct HomeScreenState {
   engine::NodeRef<engine::Label> detailActionRankOnButton;
 
   // Rank-up dialog values.
+  engine::NodeRef<engine::Label> detailRankupTitleLabel;  // the action and its rank
   engine::NodeRef<engine::Label> detailCurrentRankLabel;
   engine::NodeRef<engine::Label> detailCurrentRankBonusLabel;
   engine::NodeRef<engine::Label> detailNextRankBonusLabel;

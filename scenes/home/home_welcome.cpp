@@ -37,13 +37,14 @@ std::string HomeScene::awayMoneyText(unsigned long long paid) {
 void HomeScene::showAwayMoney(unsigned long long paid) {
   if (paid == 0) return;
   // A second return before the first message has gone replaces it.
-  if (engine::Node* old = getChildByName(kAwayMoneyName)) removeChild(old);
+  if (awayMoneyLabel_) removeChild(awayMoneyLabel_.get());
   engine::Label* label = createLabelOntline(awayMoneyText(paid), 16, 0.5f, 0, kX, kY, 0,
                                             engine::Color4B::WHITE, kOutline, 3);
   label->setWidth(kWidth);
   label->setName(kAwayMoneyName);
   label->setGlobalZOrder(kDrawOrder);
   addChild(label);
+  awayMoneyLabel_ = label;
   label->runAction(engine::Sequence::create(
       {engine::DelayTime::create(kShownSeconds),
        engine::Spawn::create({engine::MoveTo::create(kFadeSeconds, engine::Vec2(kX, kY + 20)),
@@ -52,7 +53,8 @@ void HomeScene::showAwayMoney(unsigned long long paid) {
 }
 
 void HomeScene::keepAwayMoneyOffDialogs() {
-  engine::Node* label = getChildByName(kAwayMoneyName);
+  // Every frame: the weak name, not a search of the screen's children.
+  engine::Label* label = awayMoneyLabel_.get();
   if (!label) return;
   const bool dialogOpen = homeState.detailBackGround != nullptr;
   if (label->isVisible() == dialogOpen) label->setVisible(!dialogOpen);

@@ -1,38 +1,25 @@
 // zarnet.jar: Java starts, loads libzarnet.so and hands it an activity; the
 // engine plays on its own thread, as on a phone.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <link.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "tests/support/run_program.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
+using testing_support::Outcome;
+using testing_support::slurp;
 
 const std::string kBuild = ZARNET_BINARY_DIR;
 
@@ -40,33 +27,10 @@ class JavaLaunchTest : public ::testing::Test {
  protected:
   // Runs a program (under the build's emulator, if any); output through files.
   Outcome run(std::vector<std::string> args, const std::vector<std::string>& env = {}) {
-    if (std::string emulator = ZARNET_TEST_EMULATOR; !emulator.empty()) {
-      args.insert(args.begin(), emulator);
-    }
     const std::string out = dir_.file("out.txt"), err = dir_.file("err.txt");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = env;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    std::vector<char*> envp;
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    Outcome outcome;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0) {
-      int status = 0;
-      waitpid(pid, &status, 0);
-      outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    outcome.out = slurp(out);
-    outcome.err = slurp(err);
-    return outcome;
+    return testing_support::finishProgram(
+        testing_support::startProgram(std::move(args), out, err, ZARNET_TEST_EMULATOR, env), out,
+        err);
   }
 
   Outcome zarnet(std::vector<std::string> args, const std::vector<std::string>& env = {}) {

@@ -2,10 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sqlite3.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,25 +16,16 @@
 #include "desktop/save_lock.h"
 #include "engine/settings.h"
 #include "tests/support/loopback_http.h"
+#include "tests/support/run_program.h"
 #include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
-};
-
-std::string slurp(const std::string& path) {
-  std::stringstream s;
-  s << std::ifstream(path, std::ios::binary).rdbuf();
-  return s.str();
-}
+using testing_support::Outcome;
+using testing_support::slurp;
 
 class ZarnetHostTest : public ::testing::Test {
  protected:
@@ -52,34 +41,14 @@ class ZarnetHostTest : public ::testing::Test {
   // Starts zarnet with args; stdout and stderr go to files named after tag, so
   // nothing blocks. Returns the process id, 0 when it cannot start.
   pid_t start(std::vector<std::string> args, const std::string& tag = "") {
-    const std::string out = dir_.file("out" + tag + ".txt"), err = dir_.file("err" + tag + ".txt");
-    std::string binary = std::string(ZARNET_BINARY_DIR) + "/zarnet";
-    args.insert(args.begin(), binary);
-    if (std::string emulator = ZARNET_TEST_EMULATOR; !emulator.empty()) {
-      args.insert(args.begin(), emulator);  // a cross build's program runs under it
-    }
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    if (posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = 0;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
+    args.insert(args.begin(), std::string(ZARNET_BINARY_DIR) + "/zarnet");
+    return testing_support::startProgram(std::move(args), dir_.file("out" + tag + ".txt"),
+                                         dir_.file("err" + tag + ".txt"), ZARNET_TEST_EMULATOR);
   }
 
   Outcome finish(pid_t pid, const std::string& tag = "") {
-    Outcome run;
-    int status = 0;
-    if (pid > 0 && waitpid(pid, &status, 0) == pid) {
-      run.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-    run.out = slurp(dir_.file("out" + tag + ".txt"));
-    run.err = slurp(dir_.file("err" + tag + ".txt"));
-    return run;
+    return testing_support::finishProgram(pid, dir_.file("out" + tag + ".txt"),
+                                          dir_.file("err" + tag + ".txt"));
   }
 
   // Runs zarnet with args to its end.
