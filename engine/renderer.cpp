@@ -698,13 +698,11 @@ void listFrame(Renderer& renderer, Renderer::Impl& impl, Scene* scene, std::uint
   }
   impl.clips.clear();
   impl.clippedAway = false;
-  impl.listing = nullptr;
   if (dark > 0) {
     const SDL_FRect all{0.f, 0.f, static_cast<float>(impl.width), static_cast<float>(impl.height)};
-    impl.listing = &impl.next;
     impl.list(kDarkness, 0, SDL_Rect{}, all, Color3B::BLACK, dark, false, false, true);
-    impl.listing = nullptr;
   }
+  impl.listing = nullptr;
 }
 
 bool touches(const SDL_Rect& a, const SDL_Rect& b) {
