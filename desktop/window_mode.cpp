@@ -32,6 +32,14 @@ void fitWindow(int& w, int& h) {
   h = std::max(1, int(kFrameHeight * scale));
 }
 
+// A point of the window in design units.
+engine::Vec2 windowToDesign(SDL_Window* window, int x, int y) {
+  int w = 1, h = 1;
+  SDL_GetWindowSize(window, &w, &h);
+  engine::Vec2 frame(float(x) * kFrameWidth / float(w), float(y) * kFrameHeight / float(h));
+  return engine::Director::getInstance().frameToDesign(frame);
+}
+
 // Longest sleep with nothing due: a few wake-ups a second at most.
 constexpr double kLongestSleep = 0.5;
 // A stall (a dragged window) longer than this is not one huge step.
@@ -100,12 +108,7 @@ class WindowLoop {
   }
 
  private:
-  engine::Vec2 toDesign(int x, int y) const {
-    int w = 1, h = 1;
-    SDL_GetWindowSize(window_, &w, &h);
-    engine::Vec2 frame(float(x) * kFrameWidth / float(w), float(y) * kFrameHeight / float(h));
-    return engine::Director::getInstance().frameToDesign(frame);
-  }
+  engine::Vec2 toDesign(int x, int y) const { return windowToDesign(window_, x, y); }
 
   void handle(const SDL_Event& e, engine::Application& app) {
     auto& input = engine::Director::getInstance().getEventDispatcher();
@@ -210,12 +213,7 @@ void sayInWindow(const std::string& message) {
   const Uint64 start = SDL_GetPerformanceCounter();
   Uint64 last = start;
   bool quit = false;
-  auto toDesign = [&](int x, int y) {
-    int ww = 1, wh = 1;
-    SDL_GetWindowSize(window, &ww, &wh);
-    return director.frameToDesign(
-        engine::Vec2(float(x) * kFrameWidth / float(ww), float(y) * kFrameHeight / float(wh)));
-  };
+  auto toDesign = [window](int x, int y) { return windowToDesign(window, x, y); };
   while (!quit && scene->getChildByName("alert_overlay") &&
          double(SDL_GetPerformanceCounter() - start) / double(freq) < kMessageSeconds) {
     SDL_Event e;
@@ -249,8 +247,8 @@ void sayInWindow(const std::string& message) {
 
 }  // namespace
 
-void runFrameLoop(void* sdlWindow, engine::Application& app, double seconds, LoopStats* stats) {
-  WindowLoop(static_cast<SDL_Window*>(sdlWindow)).run(app, seconds, stats);
+void runFrameLoop(SDL_Window* window, engine::Application& app, double seconds, LoopStats* stats) {
+  WindowLoop(window).run(app, seconds, stats);
 }
 
 float wheelNotches(const SDL_MouseWheelEvent& wheel) {

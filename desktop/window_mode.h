@@ -22,9 +22,9 @@ struct LoopStats {
 
 // The window's frame loop: sleeps until the next frame has work (a timer, an
 // action step, input or posted work), runs it, until the window closes, the
-// game ends or `seconds` pass. sdlWindow is the SDL_Window the director's
-// renderer draws into.
-void runFrameLoop(void* sdlWindow, engine::Application& app,
+// game ends or `seconds` pass. window is the one the director's renderer
+// draws into.
+void runFrameLoop(SDL_Window* window, engine::Application& app,
                   double seconds = std::numeric_limits<double>::infinity(),
                   LoopStats* stats = nullptr);
 
