@@ -836,12 +836,9 @@ bool drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   impl.base = impl.screen();
   impl.clips.clear();
   impl.clippedAway = false;
-  impl.listAt(0).clear();
   impl.hidden.clear();
-  if (scene) collectList(impl, scene, 0);
-  // Only the offscreen target draws opaque pictures as exact copies.
-  const bool coveredWhole =
-      scene && impl.occlusion && impl.target && occludeTopLevel(renderer, impl);
+  // The top-level list is the one listFrame collected: the tree has not changed since.
+  const bool coveredWhole = scene && impl.occlusion && occludeTopLevel(renderer, impl);
   for (const SDL_Rect& rect : impl.dirty) {
     impl.redrawn += static_cast<std::uint64_t>(rect.w) * static_cast<std::uint64_t>(rect.h);
     impl.base = rect;

@@ -122,7 +122,6 @@ struct Settings::Impl {
   bool fileSeen = false;    // the save file exists (a reopen must not create one)
   bool neverWrite = false;  // the file could not be read: a write would bury it
   std::atomic<Problem> problem{Problem::NONE};
-  std::atomic<std::uint64_t> commits{0};
   std::chrono::steady_clock::time_point lastRefresh;
 
   bool fileBacked() const { return !path.empty(); }
@@ -199,7 +198,6 @@ struct Settings::Impl {
       if (problemOf(rc) == Problem::DISK_ERROR) conn.close();
       return false;
     }
-    ++commits;
     return true;
   }
 
@@ -469,8 +467,6 @@ void Settings::endGroup() {
 }
 
 Settings::SaveProblem Settings::saveProblem() const { return impl_->problem.load(); }
-
-std::uint64_t Settings::commitCount() const { return impl_->commits.load(); }
 
 bool Settings::hasUnsavedWrites() {
   std::lock_guard lock(impl_->mutex);

@@ -69,8 +69,6 @@ class Settings {
 
   SaveProblem saveProblem() const;
   bool hasUnsavedWrites();
-  // Transactions written to the save file since the program started.
-  std::uint64_t commitCount() const;
 
   std::vector<Entry> dump();  // sorted by key
 

@@ -19,12 +19,9 @@ namespace {
 
 class FrameSkipTest : public RenderTest {
  protected:
+  // A solid rectangle added to the scene.
   Sprite* block(float x, float y, float w, float h, Color3B color) {
-    Sprite* s = Sprite::create();
-    s->setTextureRect(Rect(0.f, 0.f, w, h));
-    s->setAnchorPoint(Vec2());
-    s->setPosition(x, y);
-    s->setColor(color);
+    Sprite* s = engine::block(x, y, w, h, color);
     scene()->addChild(s);
     return s;
   }

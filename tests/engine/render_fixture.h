@@ -15,6 +15,7 @@
 #include "engine/headless.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
+#include "engine/sprite.h"
 #include "tests/support/png_file.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,6 +63,16 @@ class RenderTest : public ::testing::Test {
   std::unique_ptr<HeadlessDriver> driver_;
   Scene* scene_ = nullptr;
 };
+
+// A solid rectangle, anchor bottom-left.
+inline Sprite* block(float x, float y, float w, float h, Color3B color) {
+  Sprite* s = Sprite::create();
+  s->setTextureRect(Rect(0.f, 0.f, w, h));
+  s->setAnchorPoint(Vec2());
+  s->setPosition(x, y);
+  s->setColor(color);
+  return s;
+}
 
 inline bool near(Color4B actual, Color4B expected, int tolerance = 3) {
   return std::abs(actual.r - expected.r) <= tolerance &&

@@ -14,16 +14,6 @@ namespace {
 
 using RendererTest = RenderTest;
 
-// A solid rectangle, anchor bottom-left.
-Sprite* block(float x, float y, float w, float h, Color3B color) {
-  Sprite* s = Sprite::create();
-  s->setTextureRect(Rect(0.f, 0.f, w, h));
-  s->setAnchorPoint(Vec2());
-  s->setPosition(x, y);
-  s->setColor(color);
-  return s;
-}
-
 constexpr Color3B kRed{255, 0, 0};
 constexpr Color3B kGreen{0, 255, 0};
 constexpr Color3B kBlue{0, 0, 255};

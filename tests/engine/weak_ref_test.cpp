@@ -6,21 +6,15 @@
 #include <utility>
 #include <vector>
 
-#include "engine/director.h"
-#include "engine/headless.h"
 #include "engine/label.h"
 #include "engine/node.h"
 #include "engine/ref.h"
-#include "engine/scene.h"
+#include "tests/engine/core_fixture.h"
 
 namespace engine {
 namespace {
 
-HeadlessOptions noRender() {
-  HeadlessOptions o;
-  o.render = false;
-  return o;
-}
+using WeakRefTest = CoreTest;
 
 // Reads its weak references while it is being destroyed.
 class Watcher : public Node {
@@ -38,8 +32,7 @@ class Watcher : public Node {
   bool* sawNone_;
 };
 
-TEST(WeakRefTest, ReadsNoneOnceTheNodeIsFreedAndEveryCopyDoesToo) {
-  HeadlessDriver driver(noRender());
+TEST_F(WeakRefTest, ReadsNoneOnceTheNodeIsFreedAndEveryCopyDoesToo) {
   Node* parent = Node::create();
   parent->retain();
   Label* label = Label::createWithSystemFont("x", "", 12);
@@ -81,31 +74,24 @@ TEST(WeakRefTest, ReadsNoneOnceTheNodeIsFreedAndEveryCopyDoesToo) {
   EXPECT_FALSE(node);
 }
 
-TEST(WeakRefTest, ATreeFreedWithItsSceneEmptiesTheNamesOfItsNodes) {
-  HeadlessDriver driver(noRender());
-  auto& director = Director::getInstance();
-  Scene* base = Scene::create();
-  director.runWithScene(base);
-  driver.stepFrames(1);
-
+TEST_F(WeakRefTest, ATreeFreedWithItsSceneEmptiesTheNamesOfItsNodes) {
   Scene* top = Scene::create();
   Node* deep = Node::create();
   Node* middle = Node::create();
   middle->addChild(deep);
   top->addChild(middle);
   NodeRef<Node> deepRef = deep, topRef = top;
-  director.pushScene(top);
-  driver.stepFrames(1);
+  director().pushScene(top);
+  frames(1);
   ASSERT_TRUE(deepRef);
 
-  director.popScene();
-  driver.stepFrames(1);
+  director().popScene();
+  frames(1);
   EXPECT_FALSE(topRef);
   EXPECT_FALSE(deepRef);
 }
 
-TEST(WeakRefTest, ADestructorSeesItsDyingParentAsNone) {
-  HeadlessDriver driver(noRender());
+TEST_F(WeakRefTest, ADestructorSeesItsDyingParentAsNone) {
   NodeRef<Node> parentRef;
   bool sawNone = false;
   Node* parent = Node::create();
