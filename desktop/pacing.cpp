@@ -20,8 +20,6 @@ namespace {
 
 using u64 = unsigned long long;
 constexpr u64 kMax = std::numeric_limits<u64>::max();
-constexpr int kTopRank = 4;
-constexpr int kMaxOfUsed = 50;
 constexpr std::int64_t kDateSeconds = 11;  // the date scene and its fades
 constexpr double kLevelHorizon = 3600.0;   // active seconds a level is valued over
 constexpr double kGoalSeconds = 600.0;     // an achievement is worth this much income at least
@@ -165,7 +163,7 @@ double Player::rankupsUnlockedValue(u64 levels) const {
   double value = 0;
   for (int id = 1; id <= ValueManager::kActionCount; ++id) {
     const int rank = ValueManager::getActionRank(id);
-    if (!ValueManager::isGetAction(id) || rank >= kTopRank) continue;
+    if (!ValueManager::isGetAction(id) || rank >= ValueManager::kMaxRank) continue;
     const auto needed = static_cast<u64>(ValueManager::getActionRnakupUnlockedLevel(id));
     if (needed <= level) continue;
     const double share =
@@ -184,7 +182,7 @@ double Player::usefulMoney() {
   for (int id = 1; id <= ValueManager::kActionCount; ++id) {
     const u64 count = ValueManager::getActionCount(id);
     const int kept = ValueManager::getActionRank(id);
-    for (int rank = kept; rank < kTopRank && count > 0; ++rank) {
+    for (int rank = kept; rank < ValueManager::kMaxRank && count > 0; ++rank) {
       ValueManager::setActionRank(id, rank);
       useful += static_cast<double>(ValueManager::getActionRnakupCost(id));
     }
@@ -261,11 +259,11 @@ Choice Player::bestPurchase() {
     }
 
     const int rank = ValueManager::getActionRank(id);
-    if (count == 0 || rank >= kTopRank) continue;
+    if (count == 0 || rank >= ValueManager::kMaxRank) continue;
     if (level < static_cast<u64>(ValueManager::getActionRnakupUnlockedLevel(id))) continue;
     const u64 rankPrice = ValueManager::getActionRnakupCost(id);
     double gain = static_cast<double>(rateWithRank(id, rank + 1) - rate);
-    if (rank + 1 == kTopRank) {
+    if (rank + 1 == ValueManager::kMaxRank) {
       const int achievement = kFullRankAchievementBase + id;
       gain += levelValue(static_cast<u64>(ValueManager::getAchievementUpdateLevel(achievement))) /
               kLevelHorizon;
@@ -344,8 +342,7 @@ int Player::bestSpot() {
 void Player::date(int spot) {
   const u64 held = money();
   ++result_.dates;
-  if (ValueManager::startPlaySpotDate(
-          spot, ValueManager::getValueULongLong("play_spot_stamina_key"), held)) {
+  if (ValueManager::startPlaySpotDate(spot, ValueManager::getStamina(), held)) {
     ++result_.engagedDates;
     result_.lostMoney = ValueManager::plusSaturated(result_.lostMoney, held);
     spend(held);
@@ -375,7 +372,8 @@ void Player::claimAchievements() {
 }
 
 void Player::useItems() {
-  while (ValueManager::getOfCount() > 0 && ValueManager::getOfUsedCount() < kMaxOfUsed) {
+  while (ValueManager::getOfCount() > 0 &&
+         ValueManager::getOfUsedCount() < ValueManager::kMaxOfUsed) {
     ValueManager::setValueULongLong("of_count_key", ValueManager::getOfCount() - 1);
     ValueManager::setValueULongLong("of_used_count_key", ValueManager::getOfUsedCount() + 1);
   }
@@ -423,7 +421,7 @@ void Player::settle() {
       checkSums();
       continue;
     }
-    if (ValueManager::getValueULongLong("play_spot_stamina_key") > 0) {
+    if (ValueManager::getStamina() > 0) {
       if (const int spot = bestSpot()) {
         date(spot);
         continue;
@@ -454,7 +452,7 @@ std::int64_t Player::nextDeadline(std::int64_t end, const Choice& best) const {
     const double afford = secondsToAfford(best.price);
     if (afford < static_cast<double>(wait)) wait = static_cast<std::int64_t>(afford);
   }
-  if (ValueManager::getValueULongLong("play_spot_stamina_key") < 3) {
+  if (ValueManager::getStamina() < ValueManager::kMaxStamina) {
     const std::int64_t since = ValueManager::secondsSinceMoment("play_spot_time_key");
     wait = std::min(wait, std::max<std::int64_t>(1, 1201 - since));
   }
@@ -483,7 +481,7 @@ void Player::sample(bool force) {
 void Player::startGame() {
   // A fresh installation as its first home screen leaves it, and what the
   // tutorial gives: one Of item and 2000 yen.
-  ValueManager::setValueULongLong("play_spot_stamina_key", 3);
+  ValueManager::setValueULongLong("play_spot_stamina_key", ValueManager::kMaxStamina);
   engine::Settings::getInstance().setIntegerForKey("save_back_ground_time_key", 1);
   ValueManager::loadStatus();
   ValueManager::setValueULongLong("of_count_key", 1);

@@ -12,7 +12,6 @@
 #include "desktop/overlay_parts.h"
 #include "engine/director.h"
 #include "engine/jni_bridge.h"
-#include "engine/log.h"
 #include "engine/scene.h"
 
 namespace desktop {
@@ -22,19 +21,10 @@ namespace {
 constexpr const char* kOverlayClass = "org/lumvex/cpp/NativeOverlay";
 constexpr int kMaxVideoSeconds = 600;
 
-std::string toStdString(JNIEnv* env, jstring s) {
-  if (!s) return "";
-  const char* chars = env->GetStringUTFChars(s, nullptr);
-  if (!chars) return "";
-  std::string out(chars);
-  env->ReleaseStringUTFChars(s, chars);
-  return out;
-}
-
 // The layer calls from any thread; the scene graph is the main thread's.
 void JNICALL nativeShowShare(JNIEnv* env, jclass, jstring text) {
   engine::Director::getInstance().postToMainThread(
-      [text = toStdString(env, text)] { showShareOverlay(text); });
+      [text = engine::JniBridge::toStdString(env, text)] { showShareOverlay(text); });
 }
 
 void JNICALL nativeShowVideo(JNIEnv*, jclass, jint seconds) {

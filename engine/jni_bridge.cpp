@@ -11,6 +11,15 @@
 
 namespace engine {
 
+std::string JniBridge::toStdString(JNIEnv* env, jstring s) {
+  if (!s) return "";
+  const char* chars = env->GetStringUTFChars(s, nullptr);
+  if (!chars) return "";
+  std::string out(chars);
+  env->ReleaseStringUTFChars(s, chars);
+  return out;
+}
+
 namespace {
 
 std::atomic<JavaVM*> gVm{nullptr};
@@ -24,35 +33,28 @@ struct ThreadDetacher {
 
 constexpr const char* kSettingsClass = "org/lumvex/cpp/NativeSettings";
 
-// Copies a Java string; "" for null.
-std::string toStdString(JNIEnv* env, jstring s) {
-  if (!s) return "";
-  const char* chars = env->GetStringUTFChars(s, nullptr);
-  if (!chars) return "";
-  std::string out(chars);
-  env->ReleaseStringUTFChars(s, chars);
-  return out;
-}
-
 void JNICALL nativeSetBool(JNIEnv* env, jclass, jstring key, jboolean value) {
   if (!key) return;
-  Settings::getInstance().setBoolForKey(toStdString(env, key).c_str(), value == JNI_TRUE);
+  Settings::getInstance().setBoolForKey(JniBridge::toStdString(env, key).c_str(),
+                                        value == JNI_TRUE);
 }
 
 void JNICALL nativeSetInt(JNIEnv* env, jclass, jstring key, jint value) {
   if (!key) return;
-  Settings::getInstance().setIntegerForKey(toStdString(env, key).c_str(), value);
+  Settings::getInstance().setIntegerForKey(JniBridge::toStdString(env, key).c_str(), value);
 }
 
 void JNICALL nativeSetString(JNIEnv* env, jclass, jstring key, jstring value) {
   if (!key) return;
-  Settings::getInstance().setStringForKey(toStdString(env, key).c_str(), toStdString(env, value));
+  Settings::getInstance().setStringForKey(JniBridge::toStdString(env, key).c_str(),
+                                          JniBridge::toStdString(env, value));
 }
 
 jboolean JNICALL nativeGetBool(JNIEnv* env, jclass, jstring key) {
   if (!key) return JNI_FALSE;
-  return Settings::getInstance().getBoolForKey(toStdString(env, key).c_str()) ? JNI_TRUE
-                                                                              : JNI_FALSE;
+  return Settings::getInstance().getBoolForKey(JniBridge::toStdString(env, key).c_str())
+             ? JNI_TRUE
+             : JNI_FALSE;
 }
 
 }  // namespace

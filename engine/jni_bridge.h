@@ -8,6 +8,7 @@
 // Opaque so that this header stays free of <jni.h>.
 struct JavaVM_;
 struct JNIEnv_;
+class _jstring;
 
 namespace engine {
 
@@ -17,6 +18,8 @@ class JniBridge {
   static JavaVM_* getJavaVM();
   // The env of the calling thread, attaching it when needed; nullptr when no VM.
   static JNIEnv_* getEnv();
+  // Copies a Java string; "" for null.
+  static std::string toStdString(JNIEnv_* env, _jstring* s);
   // Registers the native methods the desktop Java layer calls to write the
   // settings store ("org/lumvex/cpp/NativeSettings": setBool, setInt,
   // setString, getBool). Safe to call when the class is absent.
