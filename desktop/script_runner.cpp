@@ -1,5 +1,6 @@
 #include "desktop/script_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -7,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "desktop/host.h"
 #include "engine/audio.h"
@@ -14,6 +16,7 @@
 #include "engine/headless.h"
 #include "engine/http.h"
 #include "engine/renderer.h"
+#include "engine/settings.h"
 
 namespace desktop {
 
@@ -47,6 +50,7 @@ constexpr Syntax kSyntax[] = {
     {"shot", ScriptCommand::Op::SHOT, 0, true, "shot FILE"},
     {"texts", ScriptCommand::Op::TEXTS, 0, false, "texts"},
     {"expect-text", ScriptCommand::Op::EXPECT_TEXT, 0, true, "expect-text TEXT"},
+    {"await", ScriptCommand::Op::AWAIT, 0, true, "await KEY VALUE S"},
     {"quit", ScriptCommand::Op::QUIT, 0, false, "quit"},
 };
 
@@ -67,6 +71,13 @@ std::string escapeNewlines(const std::string& s) {
 bool showsText(const engine::HeadlessDriver& driver, const std::string& text) {
   for (const auto& label : driver.visibleLabels()) {
     if (label.text == text || escapeNewlines(label.text) == text) return true;
+  }
+  return false;
+}
+
+bool storeHolds(const std::string& key, const std::string& value) {
+  for (const auto& entry : engine::Settings::getInstance().dump()) {
+    if (entry.key == key) return entry.value == value;
   }
   return false;
 }
@@ -100,8 +111,19 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& commands
       return false;
     };
     if (!syntax) return fail("unknown command \"" + name + "\"");
-    ScriptCommand cmd{syntax->op, lineNo, {}, ""};
-    if (syntax->rest) {
+    ScriptCommand cmd{syntax->op, lineNo, {}, "", ""};
+    if (cmd.op == ScriptCommand::Op::AWAIT) {
+      std::istringstream args(line.substr(name.size()));
+      std::string seconds, extra;
+      double v = 0;
+      if (!(args >> cmd.text >> cmd.value >> seconds) || (args >> extra)) {
+        return fail(std::string("wrong number of arguments: ") + syntax->usage);
+      }
+      if (!parseNumber(seconds, v) || v < 0 || v > kMaxScriptNumber) {
+        return fail("\"" + seconds + "\" is not a time: " + std::string(syntax->usage));
+      }
+      cmd.numbers.push_back(v);
+    } else if (syntax->rest) {
       cmd.text = trim(line.substr(name.size()));
       if (cmd.text.empty()) return fail(std::string("missing argument: ") + syntax->usage);
     } else {
@@ -199,6 +221,27 @@ int runScript(const std::vector<ScriptCommand>& commands, engine::HeadlessDriver
           return 1;
         }
         break;
+      case Op::AWAIT: {
+        // The platform layer works on real time, so here the virtual clock
+        // keeps pace with it until the layer has written its answer.
+        using Clock = std::chrono::steady_clock;
+        const auto start = Clock::now();
+        const auto frame = std::chrono::duration<double>(director.getAnimationInterval());
+        const auto limit = std::chrono::duration<double>(n[0]);
+        for (std::int64_t f = 1; !storeHolds(c.text, c.value); ++f) {
+          if (director.isEnded()) break;
+          if (Clock::now() - start > limit) {
+            std::fprintf(stderr, "zarnet: line %d: %s did not become %s within %g s\n", c.line,
+                         c.text.c_str(), c.value.c_str(), n[0]);
+            return 1;
+          }
+          settleNetwork();
+          driver.stepFrames(1);
+          std::this_thread::sleep_until(
+              start + std::chrono::duration_cast<Clock::duration>(frame * double(f)));
+        }
+        break;
+      }
       case Op::QUIT:
         return 0;
     }

@@ -26,12 +26,14 @@ struct ScriptCommand {
     SHOT,
     TEXTS,
     EXPECT_TEXT,
+    AWAIT,
     QUIT
   };
   Op op;
   int line = 0;
   std::vector<double> numbers;
-  std::string text;  // shot: file; expect-text: the text
+  std::string text;   // shot: file; expect-text: the text; await: the key
+  std::string value;  // await: the value as save-dump prints it
 };
 
 // Parses the whole script first, so a typo fails before anything runs.

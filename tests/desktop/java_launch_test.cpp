@@ -152,13 +152,17 @@ TEST_F(JavaLaunchTest, TheRewardedVideoPaysThroughTheJar) {
   ASSERT_EQ(
       zarnet({"save-set", "--save", save, "key_is_first_wake_setting_music", "bool", "true"}).code,
       0);
-  // The layer answers on its own threads in real time, the script on the
-  // virtual clock: the movie button and then "watch" are tried again and again
-  // (a tap where no button shows is a tap on the floor), well within the
-  // half hour before a second video may be watched.
-  std::string script = "wait 5\n";
-  for (int attempt = 0; attempt < 290; ++attempt)
-    script += "tap 30 157\nwait 0.5\ntap 206 289\nwait 5\n";
+  // The layer answers on its own threads in real time: the script waits for
+  // its answers in real time too, however slow the machine.
+  const std::string script =
+      "wait 1\n"
+      "await key_is_loaded_play_movie_ad true 120\n"
+      "wait 0.5\n"
+      "tap 30 157\n"
+      "wait 0.5\n"
+      "tap 206 289\n"
+      "await ts_count_key 1 120\n"
+      "wait 1\n";
   Outcome outcome =
       jar({"--headless", "--script", writeScript(script), "--save", save, "--now", "1700000000"},
           {"-Dzarnet.videoLoadMs=1", "-Dzarnet.videoPlayMs=1"});

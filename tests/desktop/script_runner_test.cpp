@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "desktop/host.h"
@@ -20,6 +22,7 @@
 #include "engine/http.h"
 #include "engine/label.h"
 #include "engine/scene.h"
+#include "engine/settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -109,6 +112,37 @@ TEST(ScriptRunnerTest, ExpectTextMatchesWhatTextsPrints) {
     std::string error;
     ASSERT_TRUE(desktop::parseScript(line, commands, error)) << error;
     EXPECT_EQ(desktop::runScript(commands, driver), code);
+  }
+  engine::HttpClient::destroyInstance();
+}
+
+// `await` lets real time pass for a writer on another thread, as the platform
+// layer's, and gives up after its limit naming the line.
+TEST(ScriptRunnerTest, AwaitPlaysOnUntilAnotherThreadWritesTheKey) {
+  engine::HeadlessOptions options;
+  options.render = false;
+  engine::HeadlessDriver driver(options);
+  engine::Director::getInstance().runWithScene(engine::Scene::create());
+  auto& store = engine::Settings::getInstance();
+  store.removeKey("await_probe");
+  std::thread writer([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    store.setStringForKey("await_probe", "7");
+  });
+  std::vector<desktop::ScriptCommand> commands;
+  std::string error;
+  ASSERT_TRUE(desktop::parseScript("await await_probe 7 60\n", commands, error)) << error;
+  const double before = engine::Director::getInstance().getTotalTime();
+  EXPECT_EQ(desktop::runScript(commands, driver), 0);
+  writer.join();
+  EXPECT_GT(engine::Director::getInstance().getTotalTime(), before);
+  commands.clear();
+  ASSERT_TRUE(desktop::parseScript("await await_probe 8 0.1\n", commands, error)) << error;
+  EXPECT_EQ(desktop::runScript(commands, driver), 1);
+  store.removeKey("await_probe");
+  for (const char* bad : {"await k v\n", "await k v 1 2\n", "await k v -1\n", "await k v x\n"}) {
+    commands.clear();
+    EXPECT_FALSE(desktop::parseScript(bad, commands, error)) << bad;
   }
   engine::HttpClient::destroyInstance();
 }
