@@ -3,6 +3,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
+#include FT_SIZES_H
 #include FT_STROKER_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -26,18 +27,29 @@ constexpr FT_Int32 kLoadFlags = FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL | FT_LOA
 // Bitmaps kept before the cache starts again (the game's texts need far less).
 constexpr std::size_t kMaxBitmapBytes = 8u << 20;
 constexpr std::size_t kMaxGlyphs = 20000;
+// Sizes kept per face; past them a size is drawn by SDL_ttf.
+constexpr std::size_t kMaxSizes = 48;
 
 std::uint64_t renderedCounter = 0;
+
+// One size of a face: its own FreeType size and HarfBuzz font, so switching
+// between label sizes keeps each one's advances (re-scaling a single font
+// would load every glyph again).
+struct Sized {
+  int pixels = 0;
+  FT_Size size = nullptr;
+  hb_font_t* hb = nullptr;
+  int ascent = 0;
+  int height = 0;
+};
 
 struct Face {
   std::string path;
   int index = 0;
   FT_Face ft = nullptr;
-  hb_font_t* hb = nullptr;
   bool usable = false;
-  int pixels = 0;  // size set on the face
-  int ascent = 0;
-  int height = 0;
+  std::vector<Sized> sizes;
+  Sized* current = nullptr;
 };
 
 struct GlyphKey {
@@ -111,8 +123,10 @@ struct GlyphCache::Impl {
   ~Impl() {
     glyphs.clear();
     for (auto& face : faces) {
-      if (face->hb) hb_font_destroy(face->hb);
-      if (face->ft) FT_Done_Face(face->ft);
+      for (Sized& sized : face->sizes) {
+        if (sized.hb) hb_font_destroy(sized.hb);
+      }
+      if (face->ft) FT_Done_Face(face->ft);  // its sizes too
     }
     if (buffer) hb_buffer_destroy(buffer);
     if (stroker) FT_Stroker_Done(stroker);
@@ -143,28 +157,39 @@ struct GlyphCache::Impl {
       }
       if (found) FT_Set_Charmap(ft, found);
       // Bitmap-only and colour fonts stay with SDL_ttf.
-      if (FT_IS_SCALABLE(ft) && !FT_HAS_COLOR(ft)) {
-        face->hb = hb_ft_font_create_referenced(ft);
-        hb_ft_font_set_load_flags(face->hb, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
-        face->usable = true;
-      }
+      face->usable = FT_IS_SCALABLE(ft) && !FT_HAS_COLOR(ft);
     }
     faces.push_back(std::move(face));
     return faces.back().get();
   }
 
-  bool resize(Face& face, int pixels) {
-    if (face.pixels == pixels) return true;
-    face.pixels = 0;
-    if (pixels <= 0 || FT_Set_Char_Size(face.ft, 0, static_cast<FT_F26Dot6>(pixels) * 64, 0, 0)) {
-      return false;
+  Sized* resize(Face& face, int pixels) {
+    if (face.current && face.current->pixels == pixels) return face.current;
+    for (Sized& sized : face.sizes) {
+      if (sized.pixels != pixels) continue;
+      if (FT_Activate_Size(sized.size) != 0) return nullptr;
+      face.current = &sized;
+      return face.current;
+    }
+    if (pixels <= 0 || face.sizes.size() >= kMaxSizes) return nullptr;
+    Sized sized;
+    sized.pixels = pixels;
+    if (FT_New_Size(face.ft, &sized.size) != 0) return nullptr;
+    face.current = nullptr;  // the vector may move
+    if (FT_Activate_Size(sized.size) != 0 ||
+        FT_Set_Char_Size(face.ft, 0, static_cast<FT_F26Dot6>(pixels) * 64, 0, 0) != 0) {
+      FT_Done_Size(sized.size);
+      return nullptr;
     }
     const FT_Fixed scale = face.ft->size->metrics.y_scale;
-    face.ascent = ceil26(FT_MulFix(face.ft->ascender, scale));
-    face.height = ceil26(FT_MulFix(face.ft->ascender - face.ft->descender, scale));
-    hb_ft_font_changed(face.hb);
-    face.pixels = pixels;
-    return true;
+    sized.ascent = ceil26(FT_MulFix(face.ft->ascender, scale));
+    sized.height = ceil26(FT_MulFix(face.ft->ascender - face.ft->descender, scale));
+    sized.hb = hb_ft_font_create_referenced(face.ft);
+    hb_ft_font_set_load_flags(sized.hb, FT_LOAD_DEFAULT | FT_LOAD_TARGET_NORMAL);
+    hb_ft_font_changed(sized.hb);
+    face.sizes.push_back(sized);
+    face.current = &face.sizes.back();
+    return face.current;
   }
 
   Face* ready(const std::string& path, int index, int pixels) {
@@ -175,12 +200,12 @@ struct GlyphCache::Impl {
     }
     Face* face = open(path, index);
     if (!face->usable || !resize(*face, pixels)) return nullptr;
-    return face;
+    return face;  // at that size: face->current
   }
 
   // The glyph's metrics, loaded with the face at its size.
   Glyph* metrics(Face& face, int outline, unsigned index) {
-    auto [it, added] = glyphs.try_emplace(GlyphKey{&face, face.pixels, outline, index});
+    auto [it, added] = glyphs.try_emplace(GlyphKey{&face, face.current->pixels, outline, index});
     Glyph& glyph = it->second;
     if (!added) return glyph.ok ? &glyph : nullptr;
     if (FT_Load_Glyph(face.ft, index, kLoadFlags) != 0) return nullptr;
@@ -266,7 +291,8 @@ struct GlyphCache::Impl {
     hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
     hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
                        static_cast<int>(text.size()));
-    hb_shape(face.hb, buffer, nullptr, 0);
+    const Sized& sized = *face.current;
+    hb_shape(sized.hb, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);
@@ -275,12 +301,12 @@ struct GlyphCache::Impl {
     int minx = 0;
     int maxx = 0;
     int miny = 0;
-    int maxy = face.height;
+    int maxy = sized.height;
     for (unsigned g = 0; g < count; ++g) {
       Glyph* glyph = metrics(face, outline, info[g].codepoint);
       if (!glyph) return false;
       const long px = x + pos[g].x_offset;
-      const long py = y + static_cast<long>(face.ascent) * 64 - pos[g].y_offset;
+      const long py = y + static_cast<long>(sized.ascent) * 64 - pos[g].y_offset;
       x += pos[g].x_advance;
       y += pos[g].y_advance;
       placed.push_back({glyph, info[g].codepoint, px, py});

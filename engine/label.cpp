@@ -345,9 +345,8 @@ void compositeAlpha(std::vector<std::uint8_t>& dst, int dstW, int dstH,
 // Renders one line in a solid colour and composites it: from the glyph cache
 // into a line buffer kept for the next, else with SDL_ttf, whose blended
 // output is read as it comes, without a converted copy.
-void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, const std::string& path,
-              int face, int pixels, int outline, const std::string& text, Color4B color, int x,
-              int y) {
+void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, const std::string& path, int face,
+              int pixels, int outline, const std::string& text, Color4B color, int x, int y) {
   if (text.empty() || path.empty()) return;
   static GlyphCache::Line line;
   if (GlyphCache::instance().render(path, face, pixels, outline, text, line)) {
