@@ -332,10 +332,22 @@ void compositeAlpha(std::vector<std::uint8_t>& dst, int dstW, int dstH,
       const unsigned sa = row[sx] * alphaScale / 255u;
       if (sa == 0) continue;
       std::uint8_t* d = out + static_cast<std::size_t>(sx) * 4;
-      const unsigned keep = d[3] * (255u - sa) / 255u;
+      // Nothing kept below (a clear pixel, or an opaque one on top): the
+      // general sum reduces to the colour itself.
+      const unsigned keep = d[3] == 0 || sa == 255u ? 0u : d[3] * (255u - sa) / 255u;
       const unsigned outA = sa + keep;
-      for (int k = 0; k < 3; ++k) {
-        d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / outA);
+      if (keep == 0) {
+        d[0] = static_cast<std::uint8_t>(rgb[0]);
+        d[1] = static_cast<std::uint8_t>(rgb[1]);
+        d[2] = static_cast<std::uint8_t>(rgb[2]);
+      } else if (outA == 255u) {  // a constant divisor: no division
+        for (int k = 0; k < 3; ++k) {
+          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / 255u);
+        }
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / outA);
+        }
       }
       d[3] = static_cast<std::uint8_t>(outA);
     }
