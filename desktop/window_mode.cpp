@@ -80,7 +80,16 @@ class WindowLoop {
       }
       SDL_Event e;
       const int ms = std::max(1, int(std::lround((at - elapsed) * 1000)));
-      const bool got = SDL_WaitEventTimeout(&e, ms) != 0;
+      bool got = false;
+      if (due < interval) {
+        // A frame is due at the next tick whatever comes: input waits for it
+        // (it would be drawn then anyway), and the sleep asks the display for
+        // events once, not on every turn of a wait.
+        SDL_Delay(Uint32(ms));
+        got = SDL_PollEvent(&e) != 0;
+      } else {
+        got = SDL_WaitEventTimeout(&e, ms) != 0;
+      }
       ++counted.wakeups;
       if (!got) continue;
       // Time idled away reaches the game before the input does, so an action

@@ -127,6 +127,11 @@ struct Renderer::Impl {
   SDL_Renderer* sdl = nullptr;
   SDL_Surface* target = nullptr;  // the canvas every frame is drawn on; owned
   SDL_Window* window = nullptr;   // window mode only, shown from the canvas; not owned
+  // The window surface the canvas is drawn in, when their pixels are laid out
+  // alike: a present then copies nothing. Its pixels and pitch, to see SDL
+  // make it again.
+  SDL_Surface* borrowed = nullptr;
+  void* borrowedPixels = nullptr;
   int width = 0;
   int height = 0;
 
@@ -280,13 +285,25 @@ struct Renderer::Impl {
 
   // A canvas of w x h pixels with a software renderer over it; the uploads of
   // an older one go with it.
-  bool makeCanvas(int w, int h) {
+  // over: a window surface to draw in (its pixels, not a copy), or nullptr.
+  bool makeCanvas(int w, int h, SDL_Surface* over = nullptr) {
     for (auto& [key, entry] : textures) entry.destroy();
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
-    if (target) SDL_FreeSurface(target);
+    if (target) SDL_FreeSurface(target);  // borrowed pixels stay
     sdl = nullptr;
-    target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTargetFormat);
+    borrowed = nullptr;
+    borrowedPixels = nullptr;
+    if (over) {
+      target =
+          SDL_CreateRGBSurfaceWithFormatFrom(over->pixels, w, h, 32, over->pitch, kTargetFormat);
+      if (target) {
+        borrowed = over;
+        borrowedPixels = over->pixels;
+      }
+    } else {
+      target = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTargetFormat);
+    }
     if (!target) {
       log("engine", "canvas failed: %s", SDL_GetError());
       return false;
@@ -303,29 +320,52 @@ struct Renderer::Impl {
     return true;
   }
 
-  // A window's canvas follows its size.
+  // The usual X11 surface is XRGB8888: the canvas's own layout, alpha aside.
+  static bool sameLayout(const SDL_Surface* surface) {
+    const SDL_PixelFormat* f = surface->format;
+    return f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u && f->Gmask == 0x0000FF00u &&
+           f->Bmask == 0x000000FFu && surface->pixels && !SDL_MUSTLOCK(surface);
+  }
+
+  // A window's canvas follows its size, and its surface when SDL makes it again.
   void updateOutputSize() {
     if (!window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface && (surface->w != width || surface->h != height) && surface->w > 0 &&
-        surface->h > 0) {
-      makeCanvas(surface->w, surface->h);
+    if (!surface || surface->w <= 0 || surface->h <= 0) return;
+    const bool lent = borrowed != nullptr;
+    const bool moved = lent && (surface != borrowed || surface->pixels != borrowedPixels ||
+                                surface->pitch != target->pitch);
+    if (surface->w != width || surface->h != height || moved) {
+      makeCanvas(surface->w, surface->h, sameLayout(surface) ? surface : nullptr);
     }
+  }
+
+  // Makes the first canvas of a window.
+  bool makeWindowCanvas(SDL_Surface* surface) {
+    return makeCanvas(surface->w, surface->h, sameLayout(surface) ? surface : nullptr);
   }
 
   // Copies the redrawn rectangles of the canvas to the window.
   void present() {
     if (!window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != width || surface->h != height) {
-      full = true;  // resized since: the next frame is drawn whole at the new size
+    if (!surface || surface->w != width || surface->h != height ||
+        (borrowed && (surface != borrowed || surface->pixels != borrowedPixels))) {
+      // Resized since: the next frame is drawn whole at the new size, on a
+      // canvas that no longer points at the surface SDL let go.
+      if (borrowed) {
+        if (surface && surface->w > 0 && surface->h > 0) {
+          makeWindowCanvas(surface);
+        } else {
+          makeCanvas(width, height);
+        }
+      }
+      full = true;
       return;
     }
-    const SDL_PixelFormat* f = surface->format;
-    // The usual X11 surface is XRGB8888: rows are copied, not blitted.
-    const bool sameLayout = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000u &&
-                            f->Gmask == 0x0000FF00u && f->Bmask == 0x000000FFu;
-    if (sameLayout && SDL_LockSurface(surface) == 0) {
+    if (borrowed) {
+      // Drawn in place.
+    } else if (sameLayout(surface) && SDL_LockSurface(surface) == 0) {
       for (const SDL_Rect& r : dirty) {
         for (int y = r.y; y < r.y + r.h; ++y) {
           std::memcpy(
@@ -583,7 +623,7 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
   }
   auto impl = std::make_unique<Impl>();
   impl->window = window;
-  if (!impl->makeCanvas(surface->w, surface->h)) return nullptr;
+  if (!impl->makeWindowCanvas(surface)) return nullptr;
   SDL_RendererInfo info;
   if (SDL_GetRendererInfo(impl->sdl, &info) == 0) {
     if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);

@@ -32,6 +32,7 @@ Game::Game(const GameOptions& options) {
   hostOptions.savePath = dir_ + "/save.db";
   hostOptions.assetDir = ZARNET_ASSET_DIR;
   hostOptions.language = "en";
+  hostOptions.seed = options.seed;
   host_ = new HostHolder(hostOptions);
   host_->host.configure(false);
   engine::SimpleAudio::getInstance().setDevice(engine::createNullAudioDevice());

@@ -4,7 +4,9 @@
 // over within one.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,6 +20,7 @@ struct GameOptions {
   // Settings written before the launch: key and integer value (money, counts).
   std::vector<std::pair<std::string, long long>> integers;
   double startTime = 1'700'000'000.0;  // the virtual clock at launch, Unix seconds
+  std::optional<std::uint64_t> seed;   // the game's random draws; none = unpredictable
 };
 
 class Game {

@@ -126,6 +126,7 @@ int idleRow(const Screen* screen, double seconds, double anchorCpu, bool trace) 
   GameOptions options = playingSave();
   options.returningPlayer = screen != nullptr;
   options.startTime = double(std::time(nullptr));
+  options.seed = 28;  // the same walk in every run, so runs compare
   int code = 0;
   {
     Game game(options);

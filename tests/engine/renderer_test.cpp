@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "engine/scroll_view.h"
@@ -199,6 +200,71 @@ TEST(RendererWindowTest, DrawsIntoAWindowAndCapturesTheFrame) {
     ASSERT_TRUE(renderer->savePng(dir.file("window.png")));
     EXPECT_TRUE(near(renderer->pixelAt(40, 300), kGreen4)) << renderer->pixelAt(40, 300);
     EXPECT_TRUE(near(renderer->pixelAt(280, 300), Color4B::BLACK));
+    Director::getInstance().setRenderer(nullptr);
+    SDL_DestroyWindow(window);
+  }
+  SDL_Quit();
+}
+
+// What the window shows is the canvas, also after a resize makes SDL replace
+// the window's surface (the canvas may be drawn in that surface itself).
+TEST(RendererWindowTest, TheWindowShowsTheCanvasAcrossAResize) {
+  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  {
+    HeadlessOptions options;
+    options.render = false;
+    HeadlessDriver driver(options);
+    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window, nullptr) << SDL_GetError();
+    Director::getInstance().setRenderer(Renderer::createForWindow(window));
+    Renderer* renderer = Director::getInstance().getRenderer();
+    ASSERT_NE(renderer, nullptr);
+    Scene* scene = Scene::create();
+    scene->addChild(block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190}));
+    Sprite* mover = block(20.f, 20.f, 60.f, 60.f, kGreen);
+    scene->addChild(mover);
+    Director::getInstance().runWithScene(scene);
+    driver.stepFrames(2);
+    // Every pixel of the window surface against the canvas.
+    auto shown = [&] {
+      SDL_Surface* surface = SDL_GetWindowSurface(window);
+      if (!surface || surface->w != renderer->pixelWidth() ||
+          surface->h != renderer->pixelHeight()) {
+        return false;
+      }
+      for (int y = 0; y < surface->h; ++y) {
+        for (int x = 0; x < surface->w; ++x) {
+          Uint8 r = 0, g = 0, b = 0;
+          Uint32 p = 0;
+          std::memcpy(&p, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
+                      4);
+          SDL_GetRGB(p, surface->format, &r, &g, &b);
+          const Color4B c = renderer->pixelAt(x, y);
+          if (c.r != r || c.g != g || c.b != b) return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(shown());
+    mover->setPosition(100.f, 300.f);
+    driver.stepFrames(1);
+    EXPECT_TRUE(shown());
+    SDL_SetWindowSize(window, 160, 284);
+    renderer->invalidate();  // as the window loop does on SIZE_CHANGED
+    driver.stepFrames(1);
+    EXPECT_EQ(renderer->pixelWidth(), 160);
+    EXPECT_TRUE(shown());
+    mover->setPosition(30.f, 400.f);
+    driver.stepFrames(1);
+    EXPECT_TRUE(shown());
+    EXPECT_TRUE(near(renderer->pixelAt(30, (568 - 420) / 2), kGreen4));
+    // Resized away and back between two frames: a new surface of the old size.
+    SDL_SetWindowSize(window, 320, 568);
+    ASSERT_NE(SDL_GetWindowSurface(window), nullptr);
+    SDL_SetWindowSize(window, 160, 284);
+    renderer->invalidate();
+    driver.stepFrames(1);
+    EXPECT_TRUE(shown());
     Director::getInstance().setRenderer(nullptr);
     SDL_DestroyWindow(window);
   }
