@@ -256,6 +256,71 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 
+// Numbers a player typed into the save with save-set: the built game shows
+// each in its range, and the ones the loader writes back are stored so.
+TEST_F(ZarnetHostTest, HostileNumbersInAnEditedSaveReadInRangeInTheBuiltGame) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* shown;   // a label on the home screen
+    const char* stored;  // the text under key afterwards
+  };
+  const std::string top = "18446744073709551615";
+  const Case cases[] = {
+      {"hero_level_key", top.c_str(), "Lv.999,999", "999999"},
+      {"hero_level_key", "99999999999999999999", "Lv.999,999", "999999"},
+      {"hero_level_key", "1000000000000", "Lv.999,999", "999999"},
+      {"hero_level_key", "-1", "Lv.1", "1"},
+      {"hero_level_key", "0", "Lv.1", "1"},
+      {"action_count_key_1", top.c_str(), "¥2,147,483,647/s", top.c_str()},
+      {"action_count_key_1", "-5", "¥0/s", "-5"},
+      {"of_used_count_key", top.c_str(), "+1000%", top.c_str()},
+      // The money the game saves again as it earns.
+      {"current_money_key", "-1", "¥0", "0"},
+      {"current_money_key", "99999999999999999999", "¥18,446,744,073,709,551,615", top.c_str()},
+  };
+  const std::size_t count = std::size(cases);
+  auto saveOf = [&](std::size_t i) { return dir_.file("edited" + std::to_string(i) + ".db"); };
+  // Each step runs for every case at once.
+  auto each = [&](auto argsOf) {
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < count; ++i) pids.push_back(start(argsOf(i), std::to_string(i)));
+    std::vector<Outcome> outcomes;
+    for (std::size_t i = 0; i < count; ++i) outcomes.push_back(finish(pids[i], std::to_string(i)));
+    return outcomes;
+  };
+  for (const Outcome& set : each([&](std::size_t i) -> std::vector<std::string> {
+         return {"save-set", "--save", saveOf(i), "is_not_first_now_key", "bool", "true"};
+       })) {
+    ASSERT_EQ(set.code, 0) << set.err;
+  }
+  for (const Outcome& set : each([&](std::size_t i) -> std::vector<std::string> {
+         return {"save-set", "--save", saveOf(i), cases[i].key, "string", cases[i].text};
+       })) {
+    ASSERT_EQ(set.code, 0) << set.err;
+  }
+  const std::string file = dir_.file("look.txt");
+  std::ofstream(file) << "wait 1.2\ntexts\n";
+  const std::vector<Outcome> runs = each([&](std::size_t i) -> std::vector<std::string> {
+    return {"--headless", "--script", file, "--save", saveOf(i), "--no-jvm"};
+  });
+  const std::vector<Outcome> dumps = each([&](std::size_t i) -> std::vector<std::string> {
+    return {"save-dump", "--save", saveOf(i)};
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    ASSERT_EQ(runs[i].code, 0) << runs[i].err;
+    // `texts` prints "x y text" per visible label.
+    EXPECT_NE(runs[i].out.find(std::string(" ") + c.shown + "\n"), std::string::npos)
+        << runs[i].out;
+    EXPECT_EQ(runs[i].out.find(" -"), std::string::npos) << runs[i].out;
+    EXPECT_NE(dumps[i].out.find(std::string(c.key) + "\tstring\t" + c.stored + "\n"),
+              std::string::npos)
+        << dumps[i].out;
+  }
+}
+
 TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
   testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
                                        "INSERT INTO settings VALUES (NULL, 0, 'true'), "
