@@ -256,6 +256,91 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 
+// Another name of the same file, in another folder, is the same save.
+TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
+  startAtHome();
+  const pid_t holder = start({"--save", save(), "--no-jvm"}, "holder");
+  ASSERT_GT(holder, 0);
+  for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
+  if (!lockedElsewhere(save())) {
+    ::kill(holder, SIGKILL);
+    FAIL() << "the first copy never held the save: " << finish(holder, "holder").err;
+  }
+  fs::create_directories(dir_.file("elsewhere"));
+  const std::string link = dir_.file("elsewhere/other.db");
+  ASSERT_EQ(::link(save().c_str(), link.c_str()), 0);
+
+  const std::string file = dir_.file("taps.txt");
+  std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
+  const pid_t headless =
+      start({"--headless", "--script", file, "--save", link, "--no-jvm"}, "headless");
+  const pid_t window = start({"--save", link, "--no-jvm"}, "window");
+  const pid_t set = start({"save-set", "--save", link, "current_money_key", "string", "9"}, "set");
+  for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
+    SCOPED_TRACE(tag);
+    Outcome run = finish(pid, tag);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+        << run.err;
+  }
+  Outcome dump = zarnet({"save-dump", "--save", link});
+  EXPECT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
+  EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ(finish(holder, "holder").code, 128 + SIGKILL);
+  Outcome next = zarnet({"--headless", "--script", file, "--save", link, "--no-jvm"});
+  EXPECT_EQ(next.code, 0) << next.err;
+  // Read under the name it played under: the killed holder's journal lies
+  // beside the other name only.
+  dump = zarnet({"save-dump", "--save", link});
+  EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
+}
+
+// A save the holder made itself, and one it made anew after moving a damaged
+// file aside: a link made to the new file while the game plays is held too.
+TEST_F(ZarnetHostTest, TheSaveAHolderMakesIsHeldUnderEveryName) {
+  const std::string fresh = dir_.file("fresh.db"), damaged = dir_.file("damaged.db");
+  std::ofstream(damaged) << std::string(3000, 'x');
+  const pid_t holders[] = {start({"--save", fresh, "--no-jvm"}, "fresh"),
+                           start({"--save", damaged, "--no-jvm"}, "damaged")};
+  auto heldAgain = [&] {
+    // The damaged file goes aside and a new one takes its name.
+    return lockedElsewhere(fresh) && lockedElsewhere(damaged) &&
+           slurp(damaged).rfind("SQLite format 3", 0) == 0;
+  };
+  for (int i = 0; i < 600 && !heldAgain(); ++i) usleep(50 * 1000);
+  const bool held = heldAgain();
+  fs::create_directories(dir_.file("elsewhere"));
+  std::vector<pid_t> copies;
+  for (const std::string& save : {fresh, damaged}) {
+    const std::string link = dir_.file("elsewhere/" + fs::path(save).filename().string());
+    EXPECT_EQ(::link(save.c_str(), link.c_str()), 0) << save;
+    copies.push_back(start({"save-set", "--save", link, "current_money_key", "string", "9"},
+                           fs::path(save).stem().string() + "-set"));
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const std::string tag = i == 0 ? "fresh-set" : "damaged-set";
+    SCOPED_TRACE(tag);
+    Outcome run = finish(copies[i], tag);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+        << run.err;
+  }
+  for (pid_t holder : holders) ::kill(holder, SIGKILL);
+  EXPECT_TRUE(held) << finish(holders[0], "fresh").err << finish(holders[1], "damaged").err;
+  if (held) {
+    finish(holders[0], "fresh");
+    finish(holders[1], "damaged");
+  }
+  for (const std::string& save : {fresh, damaged}) {
+    EXPECT_EQ(zarnet({"save-dump", "--save", save}).out.find("current_money_key\tstring\t9"),
+              std::string::npos)
+        << save;
+  }
+}
+
 // Numbers a player typed into the save with save-set: the built game shows
 // each in its range, and the ones the loader writes back are stored so.
 TEST_F(ZarnetHostTest, HostileNumbersInAnEditedSaveReadInRangeInTheBuiltGame) {
