@@ -13,6 +13,7 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
+#include "game/income_meter.h"
 #include "game/value_manager.h"
 #include "platform/local_notification.h"
 #include "scenes/history/history_scene.h"
@@ -106,9 +107,13 @@ void configureScreen(engine::Platform platform) {
 // Screens that earn keep their money in memory and save it once a second;
 // the process may be killed in the background, so save it before going there.
 void saveRunningScreenMoney() {
-  // A screen covered by a date or a chapter still holds the money.
-  if (HomeScene* home = HomeScene::liveScreen()) home->saveMoneyCount(0);
-  if (HistoryScene* history = HistoryScene::liveScreen()) history->saveMoneyCount();
+  // A screen covered by a date or a chapter still holds the money. Paid up to
+  // now: the time away is paid from here.
+  if (HomeScene* home = HomeScene::liveScreen()) home->payAndSaveMoney();
+  if (HistoryScene* history = HistoryScene::liveScreen()) {
+    history->plusCurrentMoney(0);
+    history->saveMoneyCount();
+  }
 }
 
 }  // namespace
@@ -140,6 +145,7 @@ bool GameApplication::applicationDidFinishLaunching() {
   engine::Label::setDefaultFont(ValueManager::getSystemFont());
 
   save_notice::install();
+  IncomeMeter::played().reset();  // this run's time played starts at its first screen
   ValueManager::plusBackgroundTimeMoney();
 
   auto& settings = engine::Settings::getInstance();
@@ -179,7 +185,9 @@ void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
   const bool notFirst = engine::Settings::getInstance().getBoolForKey("is_not_first_now_key");
   if (!notFirst) ValueManager::takeBackgroundTimeMoneyPaid();  // no home screen to tell it
   engine::Scene* scene = notFirst ? HomeScene::createScene() : TitleScene::createScene();
-  if (scene) engine::Director::getInstance().runWithScene(scene);
+  if (!scene) return;
+  engine::Director::getInstance().runWithScene(scene);
+  if (HomeScene* home = notFirst ? HomeScene::liveScreen() : nullptr) home->resumeFirstShowing();
 }
 
 void GameApplication::applicationDidEnterBackground() {

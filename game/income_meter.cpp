@@ -24,10 +24,16 @@ std::uint64_t unitsOf(double seconds) {
 
 }  // namespace
 
-void IncomeMeter::start(double now) {
+IncomeMeter& IncomeMeter::played() {
+  static IncomeMeter meter;
+  return meter;
+}
+
+void IncomeMeter::start(double now, std::uint64_t frame) {
   mark_ = unitsOf(now);
   carry_ = 0;
   started_ = true;
+  lastFrame_ = frame;
 }
 
 unsigned long long IncomeMeter::pay(double now, unsigned long long rate) {
@@ -45,11 +51,11 @@ unsigned long long IncomeMeter::pay(double now, unsigned long long rate) {
 }
 
 bool IncomeMeter::resumeFrame(std::uint64_t frame, double now) {
-  const bool covered = lastFrame_ != 0 && frame > lastFrame_ + 1;
-  lastFrame_ = frame;
-  if (!started_) {
-    start(now);
+  if (!started_ || frame <= lastFrame_) {
+    start(now, frame);
     return false;
   }
-  return covered;
+  const bool skipped = frame > lastFrame_ + 1;
+  lastFrame_ = frame;
+  return skipped;
 }

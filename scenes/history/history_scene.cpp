@@ -10,6 +10,7 @@
 #include "engine/label.h"
 #include "engine/menu.h"
 #include "engine/sprite.h"
+#include "game/income_meter.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
 #include "scenes/home/tab_screen.h"
@@ -173,16 +174,18 @@ void HistoryScene::update(float dt) {
 
 void HistoryScene::payCoveredTime() {
   auto& director = engine::Director::getInstance();
-  // Only a replayed chapter pushed over this screen skips its frames.
-  if (!income_.resumeFrame(director.getTotalFrames(), director.getTotalTime())) return;
+  // Frames without this screen are another screen's: a replayed chapter, or
+  // the way here from home.
+  if (!IncomeMeter::played().resumeFrame(director.getTotalFrames(), director.getTotalTime()))
+    return;
   plusCurrentMoney(0);
   saveMoneyCount();
 }
 
 void HistoryScene::plusCurrentMoney(float dt) {
   (void)dt;
-  const unsigned long long amount =
-      income_.pay(engine::Director::getInstance().getTotalTime(), ValueManager::getMoneyRate());
+  const unsigned long long amount = IncomeMeter::played().pay(
+      engine::Director::getInstance().getTotalTime(), ValueManager::getMoneyRate());
   setCurrentMoney(ValueManager::plusSaturated(getCurrentMoney(), amount));
   setTotalMoney(ValueManager::plusSaturated(getTotalMoney(), amount));
   if (totalMoneyLabel_) totalMoneyLabel_->setString(yenText(getTotalMoney()));
@@ -202,6 +205,7 @@ void HistoryScene::onApplicationWillEnterForeground() {
 }
 
 void HistoryScene::stopEarning() {
+  plusCurrentMoney(0);  // the next screen takes the meter over from now
   saveMoneyCount();
   unscheduleUpdate();
   unschedule(kMoneyTimerKey);

@@ -10,7 +10,6 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/scroll_view.h"
-#include "game/income_meter.h"
 
 namespace engine {
 class Label;
@@ -86,10 +85,12 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   void onClickListStory15(engine::Ref* sender);
 
  private:
-  // In the first frame after a replay popped: pays the time it covered this
-  // screen (at most an hour) and saves, before the timers run again.
+  // In the first frame after another screen showed (a replay popped, or the
+  // way here from home): pays that time (at most an hour) and saves, before
+  // the timers run again.
   void payCoveredTime();
-  // Saves and stops paying: the next screen takes the money from the store.
+  // Pays up to now, saves and stops paying: the next screen takes the money
+  // from the store and the meter from this moment.
   void stopEarning();
 
   bool storyPending_ = false;                   // a replay is asked for and not yet pushed
@@ -98,5 +99,4 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   unsigned long long currentMoney_ = 0;
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> totalMoneyLabel_;
-  IncomeMeter income_;
 };

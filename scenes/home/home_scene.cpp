@@ -15,6 +15,7 @@
 #include "engine/menu.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
+#include "game/income_meter.h"
 #include "game/value_manager.h"
 #include "platform/analytics.h"
 #include "platform/audio_manager.h"
@@ -277,17 +278,30 @@ void HomeScene::updatePlusCurrentMoney(float dt) {
 }
 
 void HomeScene::payIncome() {
-  plusCurrentMoney(
-      income_.pay(engine::Director::getInstance().getTotalTime(), homeState.moneyRate));
+  plusCurrentMoney(IncomeMeter::played().pay(engine::Director::getInstance().getTotalTime(),
+                                             homeState.moneyRate));
 }
 
 void HomeScene::payCoveredTime() {
   auto& director = engine::Director::getInstance();
-  // Only a pushed screen (a date, a chapter) skips frames of this one: the
-  // background runs no frames at all, and is paid as time away.
-  if (!income_.resumeFrame(director.getTotalFrames(), director.getTotalTime())) return;
+  // Frames without this screen are another screen's (a date, a chapter, the
+  // way here from another tab): the background runs no frames at all, and is
+  // paid as time away.
+  if (!IncomeMeter::played().resumeFrame(director.getTotalFrames(), director.getTotalTime()))
+    return;
   payIncome();
   saveMoneyCount(0);
+}
+
+void HomeScene::stopEarning() {
+  payAndSaveMoney();
+  unscheduleUpdate();
+  unschedule("updatePlusCurrentMoney");
+  unschedule("saveMoneyCount");
+  unschedule("saveBackgroundTime");
+  // Until the next screen runs, the background and the return are its to
+  // handle: this one's money is saved and no longer moves.
+  if (liveHome.get() == this) liveHome = nullptr;
 }
 
 void HomeScene::refreshCurrentMoneyLabel() {
@@ -326,6 +340,11 @@ void HomeScene::saveMoneyCount(float dt) {
   // The moment goes with the money it is paid up to: a game killed after this
   // save is paid its time away from here, not again from an older time save.
   ValueManager::saveBackgroundTime();
+}
+
+void HomeScene::payAndSaveMoney() {
+  payIncome();
+  saveMoneyCount(0);
 }
 
 void HomeScene::saveBackgroundTime(float dt) {
@@ -373,7 +392,7 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   director.stopAnimation();
   // Money earned since the last 1 s save would be lost on quitting, and the
   // affordable-action notification reads the saved money.
-  saveMoneyCount(0);
+  payAndSaveMoney();
   ValueManager::saveBackgroundTime();
   ValueManager::setNotification(2);
   ValueManager::setNotification(1);
@@ -397,7 +416,7 @@ void HomeScene::leaveHome(engine::Scene* (*createTarget)(), const char* targetNa
     engine::log("HomeScene", "%s is not available in this build", targetName);
     return;
   }
-  saveMoneyCount(0);
+  stopEarning();
   AudioManager::playSE(homeState.isPlayMusic, "se/click.mp3");
   homeState.spriteDetail = nullptr;
   homeState.detailImage = nullptr;

@@ -11,7 +11,6 @@
 #include "engine/ref.h"
 #include "engine/scene.h"
 #include "engine/types.h"
-#include "game/income_meter.h"
 
 namespace engine {
 class Label;
@@ -94,6 +93,9 @@ class HomeScene : public engine::Layer {
   ~HomeScene() override;
   // The home screen alive, running or covered by a pushed screen; nullptr when none.
   static HomeScene* liveScreen();
+  // At launch, over the first screen: a first purchase's chapter whose first
+  // showing the last run did not finish (a kill) is shown now.
+  void resumeFirstShowing();
 
   virtual unsigned long long getTotalMoney() const { return totalMoney_; }
   virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }
@@ -119,6 +121,9 @@ class HomeScene : public engine::Layer {
   void plusCurrentMoney(unsigned long long amount);
   void minusCurrentMoney(unsigned long long amount);
   void saveMoneyCount(float dt);
+  // Pays the time up to now and saves it, where earning may stop: leaving,
+  // quitting, the background.
+  void payAndSaveMoney();
   void saveBackgroundTime(float dt);
   void onApplicationWillEnterForeground();
   // Tells for a few seconds what the time away paid; nothing when paid is 0.
@@ -251,9 +256,13 @@ class HomeScene : public engine::Layer {
   void removeActionMenu();
   // Pays what the income earned since its last payment, at the income it had.
   void payIncome();
-  // In the first frame after a pushed screen popped: pays the time it covered
-  // this one (at most an hour) and saves, before the timers run again.
+  // In the first frame after another screen showed (a pushed one popped, or
+  // the way here from another tab): pays that time (at most an hour) and
+  // saves, before the timers run again.
   void payCoveredTime();
+  // Leaving: the time up to now is paid and saved here, and the next screen
+  // takes the meter over from this moment.
+  void stopEarning();
   void refreshMoneyRate();
   void setRankupLabels();
 
@@ -263,5 +272,4 @@ class HomeScene : public engine::Layer {
   engine::RefPtr<engine::Label> currentMoneyLabel_;
   engine::RefPtr<engine::Label> moneyRateLabel_;
   engine::NodeRef<engine::Label> awayMoneyLabel_;  // the welcome back, while it shows
-  IncomeMeter income_;
 };

@@ -3,6 +3,7 @@
 // and the same seconds running or away.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -101,6 +102,54 @@ TEST_F(IncomeTest, SixHundredSecondsAwayPayWhatSixHundredSecondsRunningPay) {
     chekedRequest = 0;
   }
 }
+
+// Home and the tab screens replace one another through a fade: every frame of
+// the way, and the time another tab showed, is paid once, whichever screen
+// pays it.
+struct SwitchCase {
+  const char* name;
+  float tabX;  // the home tab that leaves; the back button sits where history's tab is
+};
+
+class ScreenSwitchTest : public IncomeTest, public ::testing::WithParamInterface<SwitchCase> {};
+
+TEST_P(ScreenSwitchTest, EveryFrameOfManySwitchesIsPaidOnce) {
+  const unsigned long long rate = 1'000'007;  // a yen a microsecond, and a carry
+  setIncome(rate);
+  ASSERT_NE(launchToHome(), nullptr);
+  auto& director = engine::Director::getInstance();
+  auto home = [] {
+    engine::Scene* scene = engine::Director::getInstance().getRunningScene();
+    return dynamic_cast<HomeScene*>(scene->getChildren().front());
+  };
+  const Money total = [&home] { return home() ? home()->getTotalMoney() : 0; };
+  auto micros = [](double seconds) { return static_cast<long long>(std::llround(seconds * 1e6)); };
+
+  const unsigned long long before = toNextTick(total);
+  const long long from = micros(director.getTotalTime());
+  for (int trip = 0; trip < 25; ++trip) {
+    driver().tap(GetParam().tabX, 35);
+    wait(0.45 + 0.01 * trip);  // the way out ends at different points of a tick
+    ASSERT_FALSE(showing<HomeScene>()) << trip;
+    driver().tap(320 - 43, 35);  // back
+    wait(0.5);
+    ASSERT_TRUE(showing<HomeScene>()) << trip;
+  }
+  const unsigned long long after = toNextTick(total);
+  const long long to = micros(director.getTotalTime());
+
+  const unsigned long long owed =
+      (rate / 1'000'000) * static_cast<unsigned long long>(to - from) +
+      (rate % 1'000'000) * static_cast<unsigned long long>(to - from) / 1'000'000;
+  // The first tick carried less than a yen from before it.
+  EXPECT_GE(after - before, owed) << "seconds " << (to - from) / 1e6;
+  EXPECT_LE(after - before, owed + 1) << "seconds " << (to - from) / 1e6;
+}
+
+INSTANTIATE_TEST_SUITE_P(Tabs, ScreenSwitchTest,
+                         ::testing::Values(SwitchCase{"History", 320 - 43},
+                                           SwitchCase{"Achievements", 320 - 121}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A kill leaves the last once-a-second save: the next launch pays the time
 // since that save, not again the seconds the killed game had already paid.

@@ -6,6 +6,7 @@
 #include "engine/files.h"
 #include "engine/label.h"
 #include "engine/sprite.h"
+#include "game/income_meter.h"
 #include "game/value_manager.h"
 #include "text/localized_string.h"
 
@@ -22,6 +23,7 @@ void GameFixture::SetUp() {
   engine::setPlatformConfig(config);
   engine::Label::setDefaultFont(ValueManager::getSystemFont());  // as the launch does
   engine::Random::seed(1);
+  IncomeMeter::played().reset();  // a fresh run of the game, as a launch gives
 
   auto device = std::make_unique<engine::RecordingAudioDevice>();
   audio_ = device.get();

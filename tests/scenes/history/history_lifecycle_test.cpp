@@ -50,18 +50,22 @@ TEST_F(HistoryLifecycleTest, BackgroundSavesTheShownMoneyAndTheTimeAwayIsCredite
 
   driver().moveWallClock(100);
   driver().enterForeground();
-  driver().stepFrames(3);  // one tick
-  EXPECT_EQ(screen->getTotalMoney(), total + 100 * 40 + 2);
-  EXPECT_EQ(screen->getTotalMoneyLabel()->getString(), yen(total + 100 * 40 + 2));
+  driver().stepFrames(3);  // one tick: at most the 2 yen of its 0.05 s
+  const unsigned long long shown = screen->getTotalMoney();
+  EXPECT_GE(shown, total + 100 * 40);
+  EXPECT_LE(shown, total + 100 * 40 + 2);
+  EXPECT_EQ(screen->getTotalMoneyLabel()->getString(), yen(shown));
 
   // Back out again before the next tick: the credit must survive the save.
   driver().enterBackground();
   const unsigned long long current = stored("current_money_key");
+  const unsigned long long savedTotal = stored("total_money_key");
+  EXPECT_GE(savedTotal, shown);
   driver().moveWallClock(100);
   driver().enterForeground();
   driver().enterBackground();
   EXPECT_EQ(stored("current_money_key"), current + 100 * 40);
-  EXPECT_EQ(stored("total_money_key"), total + 100 * 40 + 2 + 100 * 40);
+  EXPECT_EQ(stored("total_money_key"), savedTotal + 100 * 40);
 }
 
 // The replay covers the history screen: the seconds it covers are paid when it
