@@ -185,7 +185,9 @@ void GameApplication::onHttpRequestCompleted(engine::HttpClient* client,
   const bool notFirst = engine::Settings::getInstance().getBoolForKey("is_not_first_now_key");
   if (!notFirst) ValueManager::takeBackgroundTimeMoneyPaid();  // no home screen to tell it
   engine::Scene* scene = notFirst ? HomeScene::createScene() : TitleScene::createScene();
-  if (scene) engine::Director::getInstance().runWithScene(scene);
+  if (!scene) return;
+  engine::Director::getInstance().runWithScene(scene);
+  if (HomeScene* home = notFirst ? HomeScene::liveScreen() : nullptr) home->resumeFirstShowing();
 }
 
 void GameApplication::applicationDidEnterBackground() {

@@ -173,11 +173,13 @@ int idle(double seconds, const Chosen& chosen) {
   }
   std::remove(file.c_str());
   if (chosen("title")) {
-    failures += bench::inChild([&] { return bench::idleRow(nullptr, seconds, anchor); }) != 0;
+    failures +=
+        bench::inChild([&] { return bench::idleRow(nullptr, seconds, anchor, gTraceNew); }) != 0;
   }
   for (const bench::Screen& screen : bench::screens()) {
     if (!chosen(screen.name) || screen.perFrame) continue;  // left alone: no finger
-    failures += bench::inChild([&] { return bench::idleRow(&screen, seconds, anchor); }) != 0;
+    failures +=
+        bench::inChild([&] { return bench::idleRow(&screen, seconds, anchor, gTraceNew); }) != 0;
   }
   return failures == 0 ? 0 : 1;
 }

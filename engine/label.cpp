@@ -15,6 +15,7 @@
 #include "engine/application.h"
 #include "engine/director.h"
 #include "engine/files.h"
+#include "engine/glyph_cache.h"
 #include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/texture_backend.h"
@@ -85,11 +86,25 @@ class FontCache {
       open.pixels = pixels;
       return open.font;
     }
+    int opened = face;
     TTF_Font* font = TTF_OpenFontIndex(path.c_str(), pixels, face);
-    if (!font && face != 0) font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
+    if (!font && face != 0) {
+      font = TTF_OpenFontIndex(path.c_str(), pixels, 0);
+      opened = 0;
+    }
     if (font && outline > 0) TTF_SetFontOutline(font, outline);
-    open_.push_back({path, face, outline, pixels, font});  // a failure is remembered too
+    open_.push_back({path, face, opened, outline, pixels, font});  // a failure is remembered too
     return font;
+  }
+
+  // The face of the file get() opened for the language (0 when the file has
+  // no such face).
+  int openedFace(const std::string& path) {
+    const int face = collection(path) ? languageFace() : 0;
+    for (const Open& open : open_) {
+      if (open.face == face && open.outline == 0 && open.path == path) return open.opened;
+    }
+    return face;
   }
 
   // The font at whatever size it has: for questions a size does not change.
@@ -138,6 +153,7 @@ class FontCache {
   struct Open {
     std::string path;
     int face;
+    int opened;  // the face read: face, or 0 when the file has no such face
     int outline;
     int pixels;
     TTF_Font* font;
@@ -247,6 +263,22 @@ int textWidth(TTF_Font* font, const std::string& text) {
   return w;
 }
 
+// A label's font: measured and drawn through the glyph cache, and through
+// SDL_ttf where the cache cannot give SDL_ttf's result.
+struct TextFont {
+  TTF_Font* font;
+  const std::string& path;
+  int face;
+  int pixels;
+
+  int width(const std::string& text) const {
+    if (text.empty()) return 0;
+    int w = 0;
+    if (GlyphCache::instance().measure(path, face, pixels, 0, text, w)) return w;
+    return textWidth(font, text);
+  }
+};
+
 // Straight-alpha "over" of an RGBA32 or ARGB8888 surface onto the RGBA
 // buffer at (x, y); alphaScale (0-255) fades the source.
 void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surface* src, int x,
@@ -284,11 +316,57 @@ void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surfa
   }
 }
 
-// Renders one line in a solid colour and composites it. SDL_ttf's blended
+// compositeOver for a line of one colour given by its alpha alone.
+void compositeAlpha(std::vector<std::uint8_t>& dst, int dstW, int dstH,
+                    const GlyphCache::Line& line, Color4B color, int x, int y) {
+  const unsigned alphaScale = color.a;
+  const unsigned rgb[3] = {color.r, color.g, color.b};
+  const int y0 = std::max(0, -y);
+  const int y1 = std::min(line.height, dstH - y);
+  const int x0 = std::max(0, -x);
+  const int x1 = std::min(line.width, dstW - x);
+  for (int sy = y0; sy < y1; ++sy) {
+    const std::uint8_t* row = &line.alpha[static_cast<std::size_t>(sy) * line.width];
+    std::uint8_t* out = &dst[(static_cast<std::size_t>(y + sy) * dstW + x) * 4];
+    for (int sx = x0; sx < x1; ++sx) {
+      const unsigned sa = row[sx] * alphaScale / 255u;
+      if (sa == 0) continue;
+      std::uint8_t* d = out + static_cast<std::size_t>(sx) * 4;
+      // Nothing kept below (a clear pixel, or an opaque one on top): the
+      // general sum reduces to the colour itself.
+      const unsigned keep = d[3] == 0 || sa == 255u ? 0u : d[3] * (255u - sa) / 255u;
+      const unsigned outA = sa + keep;
+      if (keep == 0) {
+        d[0] = static_cast<std::uint8_t>(rgb[0]);
+        d[1] = static_cast<std::uint8_t>(rgb[1]);
+        d[2] = static_cast<std::uint8_t>(rgb[2]);
+      } else if (outA == 255u) {  // a constant divisor: no division
+        for (int k = 0; k < 3; ++k) {
+          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / 255u);
+        }
+      } else {
+        for (int k = 0; k < 3; ++k) {
+          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / outA);
+        }
+      }
+      d[3] = static_cast<std::uint8_t>(outA);
+    }
+  }
+}
+
+// Renders one line in a solid colour and composites it: from the glyph cache
+// into a line buffer kept for the next, else with SDL_ttf, whose blended
 // output is read as it comes, without a converted copy.
-void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, TTF_Font* font,
-              const std::string& text, Color4B color, int x, int y) {
-  if (text.empty() || !font) return;
+void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, const std::string& path, int face,
+              int pixels, int outline, const std::string& text, Color4B color, int x, int y) {
+  if (text.empty() || path.empty()) return;
+  static GlyphCache::Line line;
+  if (GlyphCache::instance().render(path, face, pixels, outline, text, line)) {
+    if (line.width > 0) compositeAlpha(dst, dstW, dstH, line, color, x, y);
+    return;
+  }
+  TTF_Font* font = FontCache::instance().get(path, pixels, outline);
+  if (!font) return;
   SDL_Surface* glyphs =
       TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{color.r, color.g, color.b, 255});
   if (!glyphs) return;
@@ -335,6 +413,7 @@ struct Label::Raster {
   // Layout, in output pixels at the content scale the label was laid out for.
   float scale = 1.f;
   std::string fontPath;
+  int fontFace = 0;
   int pixelSize = 0;
   int outlinePixels = 0;
   int lineSkip = 0;
@@ -468,7 +547,7 @@ namespace {
 
 // The lines of the text, wrapped at maxLine pixels (0: at line breaks only),
 // and their widths.
-void measureLines(Label::Raster& r, TTF_Font* font, std::string_view text, int maxLine,
+void measureLines(Label::Raster& r, const TextFont& font, std::string_view text, int maxLine,
                   bool breakAnywhere) {
   // Lines reuse the strings of the last layout: a relayout of the same shape
   // allocates nothing.
@@ -487,7 +566,7 @@ void measureLines(Label::Raster& r, TTF_Font* font, std::string_view text, int m
   };
   auto widthOf = [&](std::string_view piece) {
     r.measure.assign(piece);
-    return textWidth(font, r.measure);
+    return font.width(r.measure);
   };
 
   // Greedy wrap: break at the last space, or anywhere between CJK characters
@@ -549,7 +628,7 @@ void measureLines(Label::Raster& r, TTF_Font* font, std::string_view text, int m
   }
   r.lines.resize(used);
   r.lineWidths.clear();
-  for (const std::string& line : r.lines) r.lineWidths.push_back(textWidth(font, line));
+  for (const std::string& line : r.lines) r.lineWidths.push_back(font.width(line));
 }
 
 }  // namespace
@@ -574,6 +653,7 @@ void Label::relayout() {
     setContentSize(dimensions_);
     return;
   }
+  r.fontFace = fonts.openedFace(r.fontPath);
   r.lineSkip = TTF_FontLineSkip(font);
   r.fontHeight = TTF_FontHeight(font);
   const int outline = r.outlinePixels;
@@ -586,7 +666,8 @@ void Label::relayout() {
   if (!r.measured || r.measuredPixels != r.pixelSize || r.measuredMaxLine != maxLine ||
       r.measuredBreak != breakWithoutSpace_ || r.measuredPath != r.fontPath ||
       r.measuredText != text_) {
-    measureLines(r, font, text_, maxLine, breakWithoutSpace_);
+    measureLines(r, TextFont{font, r.fontPath, r.fontFace, r.pixelSize}, text_, maxLine,
+                 breakWithoutSpace_);
     ++measureCounter;
     r.measured = true;
     r.measuredText.assign(text_);
@@ -629,10 +710,6 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
     if (r.key == 0) r.key = nextTextureKey();
     ++r.revision;  // the upload is replaced in place
     ++rasterCounter;
-    FontCache& fonts = FontCache::instance();
-    TTF_Font* font = fonts.get(r.fontPath, r.pixelSize, 0);
-    TTF_Font* outlineFont =
-        r.outlinePixels > 0 ? fonts.get(r.fontPath, r.pixelSize, r.outlinePixels) : nullptr;
     const int o = r.outlinePixels;
     const int inner = r.width - 2 * o;
     const int lineCount = static_cast<int>(r.lines.size());
@@ -643,17 +720,18 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
     if (spare > 0 && vAlign_ == TextVAlignment::BOTTOM) top = spare;
     // The outline is opaque whatever alpha it was given.
     const Color4B outlineColor{outlineColor_.r, outlineColor_.g, outlineColor_.b, 255};
-    for (int pass = outlineFont ? 0 : 1; pass < 2; ++pass) {
+    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
       for (int i = 0; i < lineCount; ++i) {
         int x = o;
         if (hAlign_ == TextHAlignment::CENTER) x += (inner - r.lineWidths[i]) / 2;
         if (hAlign_ == TextHAlignment::RIGHT) x += inner - r.lineWidths[i];
         const int y = o + top + i * r.lineSkip;
         if (pass == 0) {
-          drawLine(r.pixels, r.width, r.height, outlineFont, r.lines[i], outlineColor, x - o,
-                   y - o);
+          drawLine(r.pixels, r.width, r.height, r.fontPath, r.fontFace, r.pixelSize, o, r.lines[i],
+                   outlineColor, x - o, y - o);
         } else {
-          drawLine(r.pixels, r.width, r.height, font, r.lines[i], textColor_, x, y);
+          drawLine(r.pixels, r.width, r.height, r.fontPath, r.fontFace, r.pixelSize, 0, r.lines[i],
+                   textColor_, x, y);
         }
       }
     }

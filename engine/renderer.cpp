@@ -49,6 +49,8 @@ struct Probe {
 // One draw as the frame list sees it: a frame whose list equals the last
 // drawn one is not drawn again, and a changed one redraws only where its
 // list differs.
+constexpr std::uint64_t kDarkness = ~std::uint64_t{0};
+
 struct ListedDraw {
   std::uint64_t key = 0;  // 0: a solid rect; kDarkness: the fade
   std::uint64_t revision = 0;
@@ -66,14 +68,23 @@ struct ListedDraw {
 
   bool operator==(const ListedDraw& o) const {
     return key == o.key && revision == o.revision && src.x == o.src.x && src.y == o.src.y &&
-           src.w == o.src.w && src.h == o.src.h && dst.x == o.dst.x && dst.y == o.dst.y &&
-           dst.w == o.dst.w && dst.h == o.dst.h && clip.x == o.clip.x && clip.y == o.clip.y &&
-           clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint && opacity == o.opacity &&
-           flipX == o.flipX && flipY == o.flipY;
+           src.w == o.src.w && src.h == o.src.h && samePlace(o) && clip.x == o.clip.x &&
+           clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint &&
+           opacity == o.opacity && flipX == o.flipX && flipY == o.flipY;
   }
+  // A picture the engine copies unscaled lands on the whole pixel its
+  // position rounds to: a walker a fraction of a pixel further draws the same.
+  bool samePlace(const ListedDraw& o) const {
+    if (direct && o.direct && key != 0 && key != kDarkness) {
+      return pixelAt(dst.x) == pixelAt(o.dst.x) && pixelAt(dst.y) == pixelAt(o.dst.y) &&
+             dst.w == o.dst.w && dst.h == o.dst.h;
+    }
+    return dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h;
+  }
+  // Where the engine's copies put a position (as copyDirect rounds it).
+  static int pixelAt(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 };
 
-constexpr std::uint64_t kDarkness = ~std::uint64_t{0};
 // Past this many separate rectangles a frame redraws their bounding box.
 constexpr std::size_t kMaxDirtyRects = 8;
 
@@ -84,6 +95,7 @@ struct CachedTexture {
   std::uint64_t revision = 0;  // of the pixels uploaded under this key
   bool opaque = false;         // every pixel has alpha 255: copied, not blended, when fully shown
   AlphaRuns runs;              // offscreen pictures that are not opaque
+  bool textureStale = false;   // pixels replaced since SDL's texture was last given them
 
   void destroy() {
     if (texture) SDL_DestroyTexture(texture);
@@ -418,9 +430,9 @@ struct Renderer::Impl {
                  Uint32{from[2]};
       }
     }
-    if (SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch) != 0) {
-      return false;
-    }
+    // SDL's copy of them is brought up to date only when SDL draws it: the
+    // engine's own copies read entry.pixels.
+    entry.textureStale = true;
     entry.opaque = allOpaque(entry.pixels);
     if (entry.opaque) {
       entry.runs = AlphaRuns();
@@ -433,6 +445,10 @@ struct Renderer::Impl {
 
   // Tint, opacity and blending of one draw.
   static SDL_Texture* prepare(CachedTexture& entry, Color3B tint, std::uint8_t opacity) {
+    if (entry.textureStale) {
+      SDL_UpdateTexture(entry.texture, nullptr, entry.pixels->pixels, entry.pixels->pitch);
+      entry.textureStale = false;
+    }
     SDL_SetTextureColorMod(entry.texture, tint.r, tint.g, tint.b);
     SDL_SetTextureAlphaMod(entry.texture, opacity);
     SDL_SetTextureBlendMode(
@@ -955,10 +971,10 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
   CachedTexture* entry = impl.textureFor(backend.key);
   if (!entry && texture->ensurePixels()) entry = impl.upload(backend.key, backend.surface);
   if (!entry) return;
-  SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   impl.record(backend.key, src, dst, tint, opacity, flipX, flipY);
   if (impl.copyDirect(*entry, src, dst, tint, opacity, flipX, flipY)) return;
   if (impl.copyScaled(*entry, src, dst, tint, opacity, flipX, flipY)) return;
+  SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) {
     SDL_RenderCopyF(impl.sdl, sdlTexture, &src, &dst);

@@ -120,7 +120,7 @@ int anchorRow(double seconds, double* cpu) {
   return 0;
 }
 
-int idleRow(const Screen* screen, double seconds, double anchorCpu) {
+int idleRow(const Screen* screen, double seconds, double anchorCpu, bool trace) {
   SDL_Window* window = openWindow();
   if (!window) return 1;
   GameOptions options = playingSave();
@@ -164,6 +164,12 @@ int idleRow(const Screen* screen, double seconds, double anchorCpu) {
                                           (double(renderer->pixelWidth()) * renderer->pixelHeight())
                                     : 0.0;
       printRow(screen ? screen->name : "title still", f, anchorCpu);
+      if (trace) {
+        std::fflush(stdout);
+        traceAllocations(true);
+        desktop::runFrameLoop(window, *app, 1.0);
+        traceAllocations(false);
+      }
     }
     director.setRenderer(nullptr);  // before its window
   }

@@ -18,7 +18,8 @@ struct IdleFigures {
 };
 
 // Prints one row; screen nullptr: the title of a fresh save. Returns 0 when it ran.
-int idleRow(const Screen* screen, double seconds, double anchorCpu);
+// trace: then prints the call stack of every allocation of one more second.
+int idleRow(const Screen* screen, double seconds, double anchorCpu, bool trace = false);
 // Prints the anchor's row; its CPU goes to *cpu.
 int anchorRow(double seconds, double* cpu);
 void printIdleHeader();

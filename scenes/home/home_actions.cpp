@@ -10,6 +10,7 @@
 #include "engine/scroll_view.h"
 #include "engine/settings.h"
 #include "engine/sprite.h"
+#include "game/income_meter.h"
 #include "game/value_manager.h"
 #include "platform/audio_manager.h"
 #include "scenes/home/home_scene.h"
@@ -272,6 +273,7 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
 
   store.setIntegerForKey("for_story_action_id_key", id);
   store.setBoolForKey("is_first_show_story_key", true);
+  StoryScene::markFirstShowing(id);
   // This timeline freezes while the story covers the screen, so the second
   // step runs about a second after the story has popped back.
   runAction(engine::Sequence::create(
@@ -282,6 +284,23 @@ void HomeScene::onClickButtonAction(engine::Ref* sender) {
        engine::CallFunc::create([this, id] { afterFirstPurchase(id); })}));
   engine::log("main", "初回");
   runTutorialHook(TutorialHook::kClickButtonAction);
+}
+
+void HomeScene::resumeFirstShowing() {
+  const int id = StoryScene::unfinishedFirstShowing();
+  if (id == 0) return;
+  auto& store = engine::Settings::getInstance();
+  store.setIntegerForKey("for_story_action_id_key", id);
+  store.setBoolForKey("is_first_show_story_key", true);
+  auto& director = engine::Director::getInstance();
+  // Pushed in the frame this screen starts, so nothing on it can be touched
+  // first; the chapter's seconds are this screen's covered time.
+  IncomeMeter::played().start(director.getTotalTime(), director.getTotalFrames());
+  director.pushScene(StoryScene::createScene(), kStoryFadeSeconds);
+  // As after the purchase itself: the field, the income, the review prompt.
+  runAction(
+      engine::Sequence::create({engine::DelayTime::create(kAfterFirstPurchaseSeconds),
+                                engine::CallFunc::create([this, id] { afterFirstPurchase(id); })}));
 }
 
 void HomeScene::afterFirstPurchase(int id) {

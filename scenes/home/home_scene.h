@@ -93,6 +93,9 @@ class HomeScene : public engine::Layer {
   ~HomeScene() override;
   // The home screen alive, running or covered by a pushed screen; nullptr when none.
   static HomeScene* liveScreen();
+  // At launch, over the first screen: a first purchase's chapter whose first
+  // showing the last run did not finish (a kill) is shown now.
+  void resumeFirstShowing();
 
   virtual unsigned long long getTotalMoney() const { return totalMoney_; }
   virtual void setTotalMoney(unsigned long long money) { totalMoney_ = money; }

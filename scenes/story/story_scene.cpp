@@ -28,6 +28,9 @@ constexpr float kFontSize = 14;
 constexpr engine::Rect kCoverRect(0, 0, 320, 700);
 
 constexpr char kDefaultMusic[] = "bgm/bgm_default.mp3";
+// The chapter of a first purchase whose first showing has not reached its
+// ending yet; 0 for none.
+constexpr char kUnfinishedKey[] = "pending_first_show_story_key";
 
 engine::Settings& store() { return engine::Settings::getInstance(); }
 
@@ -275,11 +278,30 @@ void StoryScene::applyPhaseChange(const story::PhaseChange& change) {
   if (char const* key = story::speakerKey(change.speaker)) StoryCharaName->setString(text(key));
 }
 
+void StoryScene::markFirstShowing(int chapter) {
+  store().setIntegerForKey(kUnfinishedKey, chapter);
+}
+
+int StoryScene::unfinishedFirstShowing() {
+  const int chapter = store().getIntegerForKey(kUnfinishedKey, 0);
+  if (chapter == 0) return 0;
+  // Only a chapter the player has earned: an edited or damaged mark is dropped.
+  if (!isActionChapter(chapter) || !ValueManager::isGetAction(chapter)) {
+    store().setIntegerForKey(kUnfinishedKey, 0);
+    return 0;
+  }
+  return chapter;
+}
+
 void StoryScene::onClickCloseButton(engine::Ref*) {
   storyFadeCover->runAction(
       engine::Sequence::create({delay(0.2f), engine::FadeTo::create(1.6f, 254)}));
 
   const bool firstShowing = store().getBoolForKey("is_first_show_story_key", false);
+  // Every page has been read: a kill from here on does not show it again.
+  if (firstShowing && store().getIntegerForKey(kUnfinishedKey, 0) == storyId) {
+    store().setIntegerForKey(kUnfinishedKey, 0);
+  }
   if (!firstShowing || !StoryUnlockLabel) {
     runAction(engine::Sequence::create({delay(2.2f), call([this] { leaveChapter(); })}));
     return;

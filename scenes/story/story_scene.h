@@ -45,6 +45,14 @@ class StoryScene : public engine::Layer {
   // The ending of chapters 1 to 14: the unlock announcement on a first showing.
   void onClickCloseButton(engine::Ref* sender);
 
+  // A first purchase's chapter stays marked until its first showing reaches
+  // its ending, so that a game killed while it plays shows it at the next
+  // launch. Stored with the purchase, in its commit.
+  static void markFirstShowing(int chapter);
+  // The marked chapter, 1 to 14, when its action is owned (the mirror must be
+  // loaded); a mark naming anything else is dropped. 0 for none.
+  static int unfinishedFirstShowing();
+
  private:
   void proceedChapter(int chapter);
   void applyPhaseChange(const story::PhaseChange& change);

@@ -133,6 +133,41 @@ TEST_F(FrameSkipTest, AScaledPictureOverAChangeIsRedrawnWhole) {
   EXPECT_TRUE(sameAsWhole());
 }
 
+// An unscaled picture lands on the pixel its position rounds to: moving it by
+// less than that draws nothing new; a scaled one is drawn at every step.
+TEST_F(FrameSkipTest, APictureMovedWithinItsPixelIsNotDrawnAgain) {
+  picture("walker.png", 30, 50, Color4B{250, 120, 30, 255});
+  picture("dot.png", 8, 8, Color4B{30, 200, 90, 200});
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  Sprite* walker = Sprite::create("walker.png");
+  walker->setPosition(100.f, 200.f);
+  scene()->addChild(walker);
+  frames(1);
+  // Design units are two pixels: 100.1 and 100.2 are pixel 200 (and 200.4).
+  for (const float x : {100.1f, 100.2f, 100.1f}) {
+    walker->setPosition(x, 200.f);
+    EXPECT_EQ(presentedBy(), 0u) << x;
+  }
+  EXPECT_TRUE(sameAsWhole());
+  walker->setPosition(100.3f, 200.f);  // pixel 200.6: the next one
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+  walker->setPosition(100.3f, 200.1f);
+  EXPECT_EQ(presentedBy(), 0u);
+  walker->setPosition(100.3f, 200.3f);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+
+  Sprite* scaled = Sprite::create("dot.png");
+  scaled->setScale(3.3f);
+  scaled->setPosition(200.f, 300.f);
+  scene()->addChild(scaled);
+  frames(1);
+  scaled->setPosition(200.1f, 300.f);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+}
+
 // The fade between scenes is part of the list: its steps are drawn, and the
 // still scene after it is not.
 TEST_F(FrameSkipTest, AFadeDrawsEveryStep) {
