@@ -202,7 +202,11 @@ void ParticleSystem::update(float dt) {
         p.life = std::max(0.01f, s.spread(c.life, c.lifeVar));
         const float angle = s.spread(c.angle, c.angleVar) * kPi / 180.f;
         const float speed = s.spread(c.speed, c.speedVar);
-        p.pos = Vec2(s.spread(0.f, c.sourceVar.x), s.spread(0.f, c.sourceVar.y));
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's, and differs between CPUs.
+        const float fromX = s.spread(0.f, c.sourceVar.x);
+        const float fromY = s.spread(0.f, c.sourceVar.y);
+        p.pos = Vec2(fromX, fromY);
         p.vel = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
         auto pick = [&s](const Rgba& base, const Rgba& var) {
           return Rgba{std::clamp(s.spread(base.r, var.r), 0.f, 1.f),
