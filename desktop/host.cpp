@@ -33,6 +33,7 @@ bool Host::configure(bool windowed) {
     std::fprintf(stderr, "zarnet: cannot open the save at %s; playing without saving\n",
                  save.c_str());
   }
+  saveLock_.follow(save);
   engine::PlatformConfig config;
   config.platform = options_.platform;
   config.language = options_.language;

@@ -20,6 +20,12 @@ namespace {
 constexpr float kPi = 3.14159265358979f;
 constexpr int kDotPixels = 32;
 constexpr std::size_t kMaxParticlesCap = 2000;  // a broken file must not eat the frame
+// Bounds for each value a broken file may hold: drawn sizes stay within the
+// screen and positions stay far inside what the renderer's pixel rectangles hold.
+constexpr float kMaxLifeSeconds = 30.f;
+constexpr float kMaxSize = 128.f;      // units
+constexpr float kMaxMotion = 10000.f;  // units, units a second, units a second squared
+constexpr float kMaxDegrees = 3600.f;
 
 // A soft white dot every particle is drawn with, made once.
 Texture* dotTexture() {
@@ -136,15 +142,18 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
   };
   auto* system = new ParticleSystem();
   Config& c = *system->config_;
+  auto bounded = [&get](const char* key, float fallback, float limit) {
+    return std::clamp(get(key, fallback), -limit, limit);
+  };
   c.duration = get("duration", -1.f);
   c.maxParticles = static_cast<std::size_t>(
       std::clamp(get("maxParticles", 0.f), 0.f, static_cast<float>(kMaxParticlesCap)));
-  c.life = std::max(0.f, get("particleLifespan", 1.f));
-  c.lifeVar = get("particleLifespanVariance", 0.f);
-  c.speed = get("speed", 0.f);
-  c.speedVar = get("speedVariance", 0.f);
-  c.angle = get("angle", 0.f);
-  c.angleVar = get("angleVariance", 0.f);
+  c.life = std::clamp(get("particleLifespan", 1.f), 0.f, kMaxLifeSeconds);
+  c.lifeVar = bounded("particleLifespanVariance", 0.f, kMaxLifeSeconds);
+  c.speed = bounded("speed", 0.f, kMaxMotion);
+  c.speedVar = bounded("speedVariance", 0.f, kMaxMotion);
+  c.angle = bounded("angle", 0.f, kMaxDegrees);
+  c.angleVar = bounded("angleVariance", 0.f, kMaxDegrees);
   auto color = [&get](const std::string& prefix) {
     return Rgba{get((prefix + "Red").c_str(), 1.f), get((prefix + "Green").c_str(), 1.f),
                 get((prefix + "Blue").c_str(), 1.f), get((prefix + "Alpha").c_str(), 1.f)};
@@ -157,12 +166,13 @@ ParticleSystem* ParticleSystem::create(const std::string& plistFile) {
   c.startVar = variance("startColorVariance");
   c.finish = color("finishColor");
   c.finishVar = variance("finishColorVariance");
-  c.startSize = get("startParticleSize", 0.f);
-  c.startSizeVar = get("startParticleSizeVariance", 0.f);
-  c.finishSize = get("finishParticleSize", -1.f);
-  c.finishSizeVar = get("finishParticleSizeVariance", 0.f);
-  c.gravity = Vec2(get("gravityx", 0.f), get("gravityy", 0.f));
-  c.sourceVar = Vec2(get("sourcePositionVariancex", 0.f), get("sourcePositionVariancey", 0.f));
+  c.startSize = bounded("startParticleSize", 0.f, kMaxSize);
+  c.startSizeVar = bounded("startParticleSizeVariance", 0.f, kMaxSize);
+  c.finishSize = bounded("finishParticleSize", -1.f, kMaxSize);  // below 0: the start size
+  c.finishSizeVar = bounded("finishParticleSizeVariance", 0.f, kMaxSize);
+  c.gravity = Vec2(bounded("gravityx", 0.f, kMaxMotion), bounded("gravityy", 0.f, kMaxMotion));
+  c.sourceVar = Vec2(bounded("sourcePositionVariancex", 0.f, kMaxMotion),
+                     bounded("sourcePositionVariancey", 0.f, kMaxMotion));
   const float lifeForRate = c.life > 0.f ? c.life : 1.f;
   c.emissionRate = get("emissionRate", static_cast<float>(c.maxParticles) / lifeForRate);
   system->autorelease();
@@ -192,7 +202,11 @@ void ParticleSystem::update(float dt) {
         p.life = std::max(0.01f, s.spread(c.life, c.lifeVar));
         const float angle = s.spread(c.angle, c.angleVar) * kPi / 180.f;
         const float speed = s.spread(c.speed, c.speedVar);
-        p.pos = Vec2(s.spread(0.f, c.sourceVar.x), s.spread(0.f, c.sourceVar.y));
+        // One draw a statement: the order of a call's arguments is the
+        // compiler's, and differs between CPUs.
+        const float fromX = s.spread(0.f, c.sourceVar.x);
+        const float fromY = s.spread(0.f, c.sourceVar.y);
+        p.pos = Vec2(fromX, fromY);
         p.vel = Vec2(std::cos(angle) * speed, std::sin(angle) * speed);
         auto pick = [&s](const Rgba& base, const Rgba& var) {
           return Rgba{std::clamp(s.spread(base.r, var.r), 0.f, 1.f),

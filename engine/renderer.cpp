@@ -146,6 +146,7 @@ struct Renderer::Impl {
   std::vector<SDL_Rect> clips;
   bool clippedAway = false;                  // the current clip rect is empty
   std::vector<Uint32> scratch;               // one flipped row for blitPixels
+  SDL_Surface* resampled = nullptr;          // a scaled copy before blending; owned, grows
   std::vector<std::vector<DrawItem>> lists;  // one per nesting depth, reused every frame
   std::vector<Renderer::DrawRecord>* records = nullptr;
 
@@ -281,6 +282,7 @@ struct Renderer::Impl {
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
     if (target) SDL_FreeSurface(target);
+    if (resampled) SDL_FreeSurface(resampled);
   }
 
   // A canvas of w x h pixels with a software renderer over it; the uploads of
@@ -524,6 +526,42 @@ struct Renderer::Impl {
                static_cast<int>(std::floor(dst.x + 0.5f)),
                static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY,
                scratch);
+    return true;
+  }
+
+  // A scaled copy that blends. SDL's scaler and blender for these pick SIMD
+  // code on x86 and other code elsewhere, which round differently; here both
+  // are the engine's own, so every CPU draws the same pixels.
+  bool copyScaled(const CachedTexture& entry, const SDL_Rect& src, const SDL_FRect& dst,
+                  Color3B tint, std::uint8_t opacity, bool flipX, bool flipY) {
+    if (!target || !entry.pixels || (entry.opaque && opacity == 255)) return false;
+    if (src.x < 0 || src.y < 0 || src.w <= 0 || src.h <= 0 || src.x + src.w > entry.pixels->w ||
+        src.y + src.h > entry.pixels->h) {
+      return false;
+    }
+    // The placement SDL's software renderer gives a float rectangle.
+    const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
+                      static_cast<int>(dst.h)};
+    const SDL_Rect clip = clips.empty() ? base : clips.back();
+    SDL_Rect bounded;
+    SDL_Rect seen;
+    if (!SDL_IntersectRect(&clip, &base, &bounded) || !SDL_IntersectRect(&at, &bounded, &seen)) {
+      return true;
+    }
+    // Only the part that shows is resampled; it lies within the canvas.
+    if (!resampled || resampled->w < seen.w || resampled->h < seen.h) {
+      const int w = std::max(seen.w, resampled ? resampled->w : 0);
+      const int h = std::max(seen.h, resampled ? resampled->h : 0);
+      SDL_Surface* grown = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, kTargetFormat);
+      if (!grown) return false;
+      if (resampled) SDL_FreeSurface(resampled);
+      resampled = grown;
+    }
+    const SDL_Rect window{seen.x - at.x, seen.y - at.y, seen.w, seen.h};
+    resampleLinear(entry.pixels, src, at.w, at.h, window, flipX, flipY, resampled);
+    SDL_RenderFlush(sdl);
+    blitPixels(resampled, SDL_Rect{0, 0, seen.w, seen.h}, false, nullptr, target, seen.x, seen.y,
+               bounded, tint, opacity, false, false, scratch);
     return true;
   }
 
@@ -975,6 +1013,7 @@ void Renderer::drawTexture(Texture* texture, const Rect& source, const Size& siz
   if (!entry) return;
   impl.record(backend.key, src, dst, tint, opacity, flipX, flipY);
   if (impl.copyDirect(*entry, src, dst, tint, opacity, flipX, flipY)) return;
+  if (impl.copyScaled(*entry, src, dst, tint, opacity, flipX, flipY)) return;
   SDL_Texture* sdlTexture = Impl::prepare(*entry, tint, opacity);
   const int flip = (flipX ? SDL_FLIP_HORIZONTAL : 0) | (flipY ? SDL_FLIP_VERTICAL : 0);
   if (flip == 0) {
@@ -1054,7 +1093,9 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
   }
   const SDL_FRect dst = impl.toPixels(size, world);
   impl.record(cacheKey, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false);
-  if (impl.copyDirect(*entry, SDL_Rect{0, 0, width, height}, dst, tint, opacity, false, false)) {
+  const SDL_Rect whole{0, 0, width, height};
+  if (impl.copyDirect(*entry, whole, dst, tint, opacity, false, false) ||
+      impl.copyScaled(*entry, whole, dst, tint, opacity, false, false)) {
     return;
   }
   SDL_Texture* texture = Impl::prepare(*entry, tint, opacity);

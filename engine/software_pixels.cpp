@@ -1,6 +1,7 @@
 #include "engine/software_pixels.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace engine::soft {
@@ -206,6 +207,46 @@ bool coveredBy(const SDL_Rect& rect, const std::vector<SDL_Rect>& covers, std::s
     return true;
   }
   return false;
+}
+
+void resampleLinear(const SDL_Surface* src, const SDL_Rect& from, int w, int h,
+                    const SDL_Rect& window, bool flipX, bool flipY, SDL_Surface* dst) {
+  if (w <= 0 || h <= 0 || from.w <= 0 || from.h <= 0) return;
+  // Source positions of the target's pixel centres in 16.16, clamped at the
+  // edges; weights out of 256.
+  struct Tap {
+    int first, second;
+    Uint32 weight;  // of the second
+  };
+  auto tap = [](int i, int n, int size, bool flip) {
+    if (flip) i = n - 1 - i;
+    const std::int64_t step = (std::int64_t{size} << 16) / n;
+    std::int64_t at = ((2 * std::int64_t{i} + 1) * step >> 1) - 0x8000;
+    at = std::clamp<std::int64_t>(at, 0, std::int64_t{size - 1} << 16);
+    const int first = static_cast<int>(at >> 16);
+    return Tap{first, std::min(first + 1, size - 1), static_cast<Uint32>((at >> 8) & 0xFF)};
+  };
+  auto mix = [](Uint32 a, Uint32 b, Uint32 wb) {
+    const Uint32 wa = 256u - wb;
+    const Uint32 rb = (((a & 0xFF00FFu) * wa + (b & 0xFF00FFu) * wb) >> 8) & 0xFF00FFu;
+    const Uint32 ag = ((((a >> 8) & 0xFF00FFu) * wa + ((b >> 8) & 0xFF00FFu) * wb)) & 0xFF00FF00u;
+    return ag | rb;
+  };
+  const auto* base = static_cast<const std::uint8_t*>(src->pixels);
+  for (int y = 0; y < window.h; ++y) {
+    const Tap ty = tap(window.y + y, h, from.h, flipY);
+    const auto* row0 =
+        reinterpret_cast<const Uint32*>(base + (from.y + ty.first) * src->pitch) + from.x;
+    const auto* row1 =
+        reinterpret_cast<const Uint32*>(base + (from.y + ty.second) * src->pitch) + from.x;
+    auto* out = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch);
+    for (int x = 0; x < window.w; ++x) {
+      const Tap tx = tap(window.x + x, w, from.w, flipX);
+      const Uint32 top = mix(row0[tx.first], row0[tx.second], tx.weight);
+      const Uint32 bottom = mix(row1[tx.first], row1[tx.second], tx.weight);
+      out[x] = mix(top, bottom, ty.weight);
+    }
+  }
 }
 
 }  // namespace engine::soft

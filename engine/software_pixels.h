@@ -40,6 +40,12 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, const
                 SDL_Surface* dst, int dx, int dy, const SDL_Rect& clip, Color3B tint,
                 std::uint8_t opacity, bool flipX, bool flipY, std::vector<Uint32>& scratch);
 
+// Bilinear scaling of `from` in src to w x h, flipped as asked; the part in
+// window (within 0,0,w,h) goes to dst's top left. Both surfaces in the
+// target's format; integers only, so every CPU gives the same pixels.
+void resampleLinear(const SDL_Surface* src, const SDL_Rect& from, int w, int h,
+                    const SDL_Rect& window, bool flipX, bool flipY, SDL_Surface* dst);
+
 // into becomes the bounding box of into and r (empty rects count for nothing).
 void unite(SDL_Rect& into, const SDL_Rect& r);
 // True when rect lies wholly inside the union of covers[from..].

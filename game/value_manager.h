@@ -59,9 +59,10 @@ class ValueManager {
   static void setValueULongLong(char const* key, unsigned long long value);
   // Adds to a u64 key, stopping at 2^64 - 1; returns the stored value.
   static unsigned long long addValueULongLongSaturated(char const* key, unsigned long long add);
-  // A u64 key read as the signed number the game may have stored in it (a
-  // negative sum is kept sign-extended), brought into low..high.
-  static unsigned long long getValueInRange(char const* key, long long low, long long high);
+  // A u64 key read as the number its text says (a negative text is 0, one past
+  // 2^64 - 1 is 2^64 - 1), brought into low..high.
+  static unsigned long long getValueInRange(char const* key, unsigned long long low,
+                                            unsigned long long high);
 
   // ---- Mirror ----
   static unsigned long long getActionCount(int id);

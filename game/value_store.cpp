@@ -1,5 +1,6 @@
 // Store accessors and the in-memory mirror of counts, ranks and hero level.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <limits>
 
@@ -33,9 +34,9 @@ unsigned long long ValueManager::addValueULongLongSaturated(char const* key,
   return value;
 }
 
-unsigned long long ValueManager::getValueInRange(char const* key, long long low, long long high) {
-  auto const value = static_cast<long long>(getValueULongLong(key));
-  return static_cast<unsigned long long>(std::clamp(value, low, high));
+unsigned long long ValueManager::getValueInRange(char const* key, unsigned long long low,
+                                                 unsigned long long high) {
+  return std::clamp(getValueULongLong(key), low, high);
 }
 
 unsigned long long ValueManager::getActionCount(int id) { return ActionStatus::COUNT[id - 1]; }
@@ -55,40 +56,46 @@ unsigned long long ValueManager::getLevel() { return HeroStatus::LEVEL[0]; }
 void ValueManager::setLevel(unsigned long long level) { HeroStatus::LEVEL[0] = level; }
 
 void ValueManager::loadStatus() {
-  constexpr auto kMaxCount = static_cast<long long>(kMaxItemCount);
   for (int id = 1; id <= kActionCount; ++id) {
-    setActionCount(id, getValueInRange(keyWithId("action_count_key_", id).c_str(), 0, kMaxCount));
+    setActionCount(id,
+                   getValueInRange(keyWithId("action_count_key_", id).c_str(), 0, kMaxItemCount));
   }
   // The loader writes ranks and the level back anyway (0 becomes 1), so a value
   // out of range is repaired in the store too; every table lookup relies on it.
   for (int id = 1; id <= kActionCount; ++id) {
+    // The whole stored number, not its low 32 bits: 2^32 + 2 is no rank 2.
     std::string const key = keyWithId("action_rank_key_", id);
-    auto const stored =
-        static_cast<std::int32_t>(static_cast<std::uint32_t>(getValueULongLong(key.c_str())));
-    int const rank = std::clamp(stored, 1, kMaxRank);
-    if (rank != stored) setValueULongLong(key.c_str(), static_cast<unsigned long long>(rank));
-    setActionRank(id, rank);
+    auto const rank = getValueInRange(key.c_str(), 1, static_cast<unsigned long long>(kMaxRank));
+    if (rank != getValueULongLong(key.c_str())) setValueULongLong(key.c_str(), rank);
+    setActionRank(id, static_cast<int>(rank));
   }
-  constexpr auto kTopLevel = static_cast<long long>(kMaxLevel);
-  unsigned long long const level = getValueInRange("hero_level_key", 1, kTopLevel);
+  unsigned long long const level = getValueInRange("hero_level_key", 1, kMaxLevel);
   if (level != getValueULongLong("hero_level_key")) setValueULongLong("hero_level_key", level);
   setLevel(level);
 }
 
 unsigned long long ValueManager::getTgCount() {
-  return getValueInRange("ts_count_key", 0, static_cast<long long>(kMaxItemCount));
+  // Older games stored a Tg sum below zero as its 32-bit value sign-extended
+  // (2^64 - 1 for -1): none held. A longer number is only a large one.
+  std::string const text = engine::Settings::getInstance().getStringForKey("ts_count_key", "");
+  errno = 0;
+  unsigned long long const value = stringToULongLong(text);
+  constexpr auto kLowestSignExtended =
+      std::numeric_limits<unsigned long long>::max() - kMaxItemCount;
+  if (errno != ERANGE && value >= kLowestSignExtended) return 0;
+  return std::min(value, kMaxItemCount);
 }
 
 unsigned long long ValueManager::getOfCount() {
-  return getValueInRange("of_count_key", 0, static_cast<long long>(kMaxItemCount));
+  return getValueInRange("of_count_key", 0, kMaxItemCount);
 }
 
 unsigned long long ValueManager::getOfUsedCount() {
-  return getValueInRange("of_used_count_key", 0, static_cast<long long>(kMaxOfUsed));
+  return getValueInRange("of_used_count_key", 0, kMaxOfUsed);
 }
 
 unsigned long long ValueManager::getStamina() {
-  return getValueInRange("play_spot_stamina_key", 0, static_cast<long long>(kMaxStamina));
+  return getValueInRange("play_spot_stamina_key", 0, kMaxStamina);
 }
 
 unsigned long long ValueManager::plusSaturated(unsigned long long a, unsigned long long b) {

@@ -60,8 +60,9 @@ font=$(sed -n 's/^ZARNET_CAPTION_FONT:FILEPATH=//p' "$build/CMakeCache.txt")
 diff -r build/assets/image/hd "$work/pictures" -x particle.plist
 # The pack folder is also CMake's folder for assets/.
 diff -r -x CMakeFiles -x Makefile -x cmake_install.cmake build/assets "$build/assets"
-# 80 frames from a fresh save: the title's lines, the opening story, home and
-# the heroine's walk there.
+# 96 frames from a fresh save: the title's lines, the opening story, home and
+# the heroine's walk there, then taps on home and their sparkles (scaled,
+# blended copies).
 {
   echo "wait 1.5"
   echo "shot f00.png"
@@ -70,6 +71,7 @@ diff -r -x CMakeFiles -x Makefile -x cmake_install.cmake build/assets "$build/as
   for i in $(seq 12 37); do printf 'tap 160 40\nwait 0.1\nshot f%s.png\n' "$i"; done
   echo "wait 3.5"
   for i in $(seq 38 79); do printf 'wait 0.2\nshot f%s.png\n' "$i"; done
+  for i in $(seq 80 95); do printf 'tap 134 255\nwait 0.05\nshot f%s.png\n' "$i"; done
 } >"$work/run.txt"
 record() {
   mkdir -p "$work/$1"
@@ -79,7 +81,7 @@ record() {
 }
 record x86-64 "$PWD/build/zarnet"
 record "$target" "$emulator" "$PWD/$build/zarnet"
-[ "$(ls "$work/$target"/f*.png | wc -l)" -eq 80 ]
+[ "$(ls "$work/$target"/f*.png | wc -l)" -eq 96 ]
 diff -r "$work/x86-64" "$work/$target"
 echo "== $target: passed; build $((built - start)) s, suite $((tested - built)) s," \
   "pixel check $((SECONDS - tested)) s"

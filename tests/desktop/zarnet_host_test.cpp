@@ -256,6 +256,156 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 
+// Another name of the same file, in another folder, is the same save.
+TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
+  startAtHome();
+  const pid_t holder = start({"--save", save(), "--no-jvm"}, "holder");
+  ASSERT_GT(holder, 0);
+  for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
+  if (!lockedElsewhere(save())) {
+    ::kill(holder, SIGKILL);
+    FAIL() << "the first copy never held the save: " << finish(holder, "holder").err;
+  }
+  fs::create_directories(dir_.file("elsewhere"));
+  const std::string link = dir_.file("elsewhere/other.db");
+  ASSERT_EQ(::link(save().c_str(), link.c_str()), 0);
+
+  const std::string file = dir_.file("taps.txt");
+  std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
+  const pid_t headless =
+      start({"--headless", "--script", file, "--save", link, "--no-jvm"}, "headless");
+  const pid_t window = start({"--save", link, "--no-jvm"}, "window");
+  const pid_t set = start({"save-set", "--save", link, "current_money_key", "string", "9"}, "set");
+  for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
+    SCOPED_TRACE(tag);
+    Outcome run = finish(pid, tag);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+        << run.err;
+  }
+  Outcome dump = zarnet({"save-dump", "--save", link});
+  EXPECT_EQ(dump.code, 0) << dump.err;
+  EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
+  EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+
+  ::kill(holder, SIGKILL);
+  EXPECT_EQ(finish(holder, "holder").code, 128 + SIGKILL);
+  Outcome next = zarnet({"--headless", "--script", file, "--save", link, "--no-jvm"});
+  EXPECT_EQ(next.code, 0) << next.err;
+  // Read under the name it played under: the killed holder's journal lies
+  // beside the other name only.
+  dump = zarnet({"save-dump", "--save", link});
+  EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
+}
+
+// A save the holder made itself, and one it made anew after moving a damaged
+// file aside: a link made to the new file while the game plays is held too.
+TEST_F(ZarnetHostTest, TheSaveAHolderMakesIsHeldUnderEveryName) {
+  const std::string fresh = dir_.file("fresh.db"), damaged = dir_.file("damaged.db");
+  std::ofstream(damaged) << std::string(3000, 'x');
+  const pid_t holders[] = {start({"--save", fresh, "--no-jvm"}, "fresh"),
+                           start({"--save", damaged, "--no-jvm"}, "damaged")};
+  auto heldAgain = [&] {
+    // The damaged file goes aside and a new one takes its name.
+    return lockedElsewhere(fresh) && lockedElsewhere(damaged) &&
+           slurp(damaged).rfind("SQLite format 3", 0) == 0;
+  };
+  for (int i = 0; i < 600 && !heldAgain(); ++i) usleep(50 * 1000);
+  const bool held = heldAgain();
+  fs::create_directories(dir_.file("elsewhere"));
+  std::vector<pid_t> copies;
+  for (const std::string& save : {fresh, damaged}) {
+    const std::string link = dir_.file("elsewhere/" + fs::path(save).filename().string());
+    EXPECT_EQ(::link(save.c_str(), link.c_str()), 0) << save;
+    copies.push_back(start({"save-set", "--save", link, "current_money_key", "string", "9"},
+                           fs::path(save).stem().string() + "-set"));
+  }
+  for (std::size_t i = 0; i < copies.size(); ++i) {
+    const std::string tag = i == 0 ? "fresh-set" : "damaged-set";
+    SCOPED_TRACE(tag);
+    Outcome run = finish(copies[i], tag);
+    EXPECT_EQ(run.code, 1) << run.err;
+    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+        << run.err;
+  }
+  for (pid_t holder : holders) ::kill(holder, SIGKILL);
+  EXPECT_TRUE(held) << finish(holders[0], "fresh").err << finish(holders[1], "damaged").err;
+  if (held) {
+    finish(holders[0], "fresh");
+    finish(holders[1], "damaged");
+  }
+  for (const std::string& save : {fresh, damaged}) {
+    EXPECT_EQ(zarnet({"save-dump", "--save", save}).out.find("current_money_key\tstring\t9"),
+              std::string::npos)
+        << save;
+  }
+}
+
+// Numbers a player typed into the save with save-set: the built game shows
+// each in its range, and the ones the loader writes back are stored so.
+TEST_F(ZarnetHostTest, HostileNumbersInAnEditedSaveReadInRangeInTheBuiltGame) {
+  struct Case {
+    const char* key;
+    const char* text;
+    const char* shown;   // a label on the home screen
+    const char* stored;  // the text under key afterwards
+  };
+  const std::string top = "18446744073709551615";
+  const Case cases[] = {
+      {"hero_level_key", top.c_str(), "Lv.999,999", "999999"},
+      {"hero_level_key", "99999999999999999999", "Lv.999,999", "999999"},
+      {"hero_level_key", "1000000000000", "Lv.999,999", "999999"},
+      {"hero_level_key", "-1", "Lv.1", "1"},
+      {"hero_level_key", "0", "Lv.1", "1"},
+      {"action_count_key_1", top.c_str(), "¥2,147,483,647/s", top.c_str()},
+      {"action_count_key_1", "-5", "¥0/s", "-5"},
+      {"of_used_count_key", top.c_str(), "+1000%", top.c_str()},
+      // The money the game saves again as it earns.
+      {"current_money_key", "-1", "¥0", "0"},
+      {"current_money_key", "99999999999999999999", "¥18,446,744,073,709,551,615", top.c_str()},
+  };
+  const std::size_t count = std::size(cases);
+  auto saveOf = [&](std::size_t i) { return dir_.file("edited" + std::to_string(i) + ".db"); };
+  // Each step runs for every case at once.
+  auto each = [&](auto argsOf) {
+    std::vector<pid_t> pids;
+    for (std::size_t i = 0; i < count; ++i) pids.push_back(start(argsOf(i), std::to_string(i)));
+    std::vector<Outcome> outcomes;
+    for (std::size_t i = 0; i < count; ++i) outcomes.push_back(finish(pids[i], std::to_string(i)));
+    return outcomes;
+  };
+  for (const Outcome& set : each([&](std::size_t i) -> std::vector<std::string> {
+         return {"save-set", "--save", saveOf(i), "is_not_first_now_key", "bool", "true"};
+       })) {
+    ASSERT_EQ(set.code, 0) << set.err;
+  }
+  for (const Outcome& set : each([&](std::size_t i) -> std::vector<std::string> {
+         return {"save-set", "--save", saveOf(i), cases[i].key, "string", cases[i].text};
+       })) {
+    ASSERT_EQ(set.code, 0) << set.err;
+  }
+  const std::string file = dir_.file("look.txt");
+  std::ofstream(file) << "wait 1.2\ntexts\n";
+  const std::vector<Outcome> runs = each([&](std::size_t i) -> std::vector<std::string> {
+    return {"--headless", "--script", file, "--save", saveOf(i), "--no-jvm"};
+  });
+  const std::vector<Outcome> dumps = each([&](std::size_t i) -> std::vector<std::string> {
+    return {"save-dump", "--save", saveOf(i)};
+  });
+  for (std::size_t i = 0; i < count; ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(std::string(c.key) + " = " + c.text);
+    ASSERT_EQ(runs[i].code, 0) << runs[i].err;
+    // `texts` prints "x y text" per visible label.
+    EXPECT_NE(runs[i].out.find(std::string(" ") + c.shown + "\n"), std::string::npos)
+        << runs[i].out;
+    EXPECT_EQ(runs[i].out.find(" -"), std::string::npos) << runs[i].out;
+    EXPECT_NE(dumps[i].out.find(std::string(c.key) + "\tstring\t" + c.stored + "\n"),
+              std::string::npos)
+        << dumps[i].out;
+  }
+}
+
 TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
   testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
                                        "INSERT INTO settings VALUES (NULL, 0, 'true'), "

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "engine/files.h"
 #include "render_fixture.h"
@@ -47,6 +48,12 @@ class ParticleFiles : public ParticlesTest {
   void write(const std::string& name, const std::string& text) {
     std::ofstream(assetPath(name)) << text;
     FileUtils::getInstance().purgeCachedEntries();  // a file added while running
+  }
+  // The sparkle with one more value; a key read twice takes the later value.
+  static std::string sparkleWith(const std::string& key, const std::string& value) {
+    std::string text = kSparkle;
+    text.insert(text.find("</dict>"), "<key>" + key + "</key><real>" + value + "</real>\n");
+    return text;
   }
 };
 
@@ -109,6 +116,45 @@ TEST_F(ParticleFiles, ParticlesMoveWithSpeedAngleAndGravity) {
   EXPECT_GT(at(80.f, 225.f).r, 100) << "risen by 100 units/s at 90 degrees";
   EXPECT_GT(at(240.f, 300.f).r + at(240.f, 260.f).r + at(240.f, 340.f).r, 100)
       << "pulled down by gravity";
+}
+
+// What a damaged pack may hold: each used to crash the software renderer, ask it
+// for a picture of gigabytes or overflow its pixel rectangles.
+TEST_F(ParticleFiles, OutlandishValuesAreDrawnWithinBounds) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"startParticleSize", "20000"}, {"startParticleSize", "100000"},
+      {"startParticleSize", "1e30"},  {"startParticleSizeVariance", "3e38"},
+      {"finishParticleSize", "3e38"}, {"speed", "3e38"},
+      {"speedVariance", "-3e38"},     {"angle", "3e38"},
+      {"gravityy", "-3e38"},          {"sourcePositionVariancex", "3e38"},
+  };
+  for (const auto& [key, value] : cases) {
+    SCOPED_TRACE(std::string(key) + " " + value);
+    write("odd.plist", sparkleWith(key, value));
+    ParticleSystem* odd = ParticleSystem::create("odd.plist");
+    ASSERT_NE(odd, nullptr);
+    odd->setPosition(160.f, 300.f);
+    scene()->addChild(odd);
+    frames(6);
+    EXPECT_GT(odd->getParticleCount(), 0u);
+    EXPECT_LE(odd->getParticleCount(), 20u);
+    odd->removeFromParent();
+  }
+}
+
+TEST_F(ParticleFiles, AnEndlessLifespanStillEnds) {
+  std::string text = sparkleWith("particleLifespan", "3e38");
+  text.insert(text.find("</dict>"), "<key>emissionRate</key><real>100</real>\n");
+  write("endless.plist", text);
+  ParticleSystem* endless = ParticleSystem::create("endless.plist");
+  ASSERT_NE(endless, nullptr);
+  scene()->addChild(endless);
+  endless->update(0.1f);
+  EXPECT_GT(endless->getParticleCount(), 0u);
+  // A tap's sparkle removes itself once finished: one that never finishes
+  // would stay on the screen for good, a new one with every tap.
+  for (int second = 0; second < 120 && !endless->isFinished(); ++second) endless->update(1.f);
+  EXPECT_TRUE(endless->isFinished());
 }
 
 }  // namespace

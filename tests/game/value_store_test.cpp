@@ -101,33 +101,46 @@ TEST_F(ValueTest, EditedSavesLoadEveryValueInItsRange) {
     char const* storedAfter;  // nullptr: the text stays as it was
   };
   Case const cases[] = {
+      // A number above the range reads as its top, whatever its low bits; a
+      // minus sign or zero reads as the bottom.
       {kRank, "action_rank_key_1", "1000000000", 4, "4"},
-      {kRank, "action_rank_key_1", "2147483648", 1, "1"},  // -2^31 in the low 32 bits
+      {kRank, "action_rank_key_1", "2147483648", 4, "4"},
+      {kRank, "action_rank_key_1", "4294967298", 4, "4"},  // 2^32 + 2
+      {kRank, "action_rank_key_1", "18446744073709551615", 4, "4"},
       {kRank, "action_rank_key_1", "-2147483648", 1, "1"},
       {kRank, "action_rank_key_1", "5", 4, "4"},
       {kRank, "action_rank_key_1", "12", 4, "4"},
       {kRank, "action_rank_key_1", "-1", 1, "1"},
       {kRank, "action_rank_key_1", "0x3", 3, nullptr},  // in range: the format stays
-      {kRank, "action_rank_key_1", "4294967298", 2, nullptr},
       {kLevel, "hero_level_key", "1000000000000", 999999, "999999"},
-      {kLevel, "hero_level_key", "18446744073709551615", 1, "1"},  // -1
+      {kLevel, "hero_level_key", "18446744073709551615", 999999, "999999"},
+      {kLevel, "hero_level_key", "9223372036854775808", 999999, "999999"},  // 2^63
+      {kLevel, "hero_level_key", "99999999999999999999", 999999, "999999"},
       {kLevel, "hero_level_key", "-7", 1, "1"},
+      {kLevel, "hero_level_key", "-18446744073709551615", 1, "1"},
       {kLevel, "hero_level_key", "12abc", 12, nullptr},
-      {kCount, "action_count_key_1", "18446744073709551615", 0, nullptr},
+      {kCount, "action_count_key_1", "18446744073709551615", 2147483647, nullptr},
       {kCount, "action_count_key_1", "-1", 0, nullptr},
       {kCount, "action_count_key_1", "2147483648", 2147483647, nullptr},
       {kCount, "action_count_key_1", "1000000000000", 2147483647, nullptr},
+      // Older games left a Tg sum below zero sign-extended: 2^64 - 1 was -1.
+      {kTg, "ts_count_key", "18446744073709551615", 0, nullptr},
+      {kTg, "ts_count_key", "18446744071562067968", 0, nullptr},  // -2^31
+      {kTg, "ts_count_key", "18446744071562067967", 2147483647, nullptr},
+      {kTg, "ts_count_key", "99999999999999999999", 2147483647, nullptr},
       {kTg, "ts_count_key", "-1", 0, nullptr},
       {kTg, "ts_count_key", "1000000000000", 2147483647, nullptr},
-      {kOf, "of_count_key", "18446744073709551615", 0, nullptr},
+      {kOf, "of_count_key", "18446744073709551615", 2147483647, nullptr},
+      {kOf, "of_count_key", "-1", 0, nullptr},
       {kOf, "of_count_key", "0x80000000", 2147483647, nullptr},
-      {kOfUsed, "of_used_count_key", "18446744073709551615", 0, nullptr},
+      {kOfUsed, "of_used_count_key", "18446744073709551615", 50, nullptr},
+      {kOfUsed, "of_used_count_key", "-1", 0, nullptr},
       {kOfUsed, "of_used_count_key", "51", 50, nullptr},
       {kOfUsed, "of_used_count_key", "4294967297", 50, nullptr},
       {kStamina, "play_spot_stamina_key", "4", 3, nullptr},
       {kStamina, "play_spot_stamina_key", "7", 3, nullptr},
       {kStamina, "play_spot_stamina_key", "-1", 0, nullptr},
-      {kStamina, "play_spot_stamina_key", "18446744073709551615", 0, nullptr},
+      {kStamina, "play_spot_stamina_key", "18446744073709551615", 3, nullptr},
   };
   for (Case const& c : cases) {
     store().setStringForKey(c.key, c.text);

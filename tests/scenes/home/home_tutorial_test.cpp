@@ -170,8 +170,9 @@ TEST_F(TutorialTest, TheGiftedOfLandsInTheCountsRange) {
     const char* before;
     const char* after;
   };
-  // The count a signed sum once left at -1, and the top of the range.
-  for (const Case c : {Case{"18446744073709551615", "1"}, Case{"2147483647", "2147483647"}}) {
+  // A count at and above the top of the range, and one below none.
+  for (const Case c : {Case{"18446744073709551615", "2147483647"}, Case{"2147483647", "2147483647"},
+                       Case{"-1", "1"}}) {
     SCOPED_TRACE(c.before);
     homeState = HomeState{};
     store().setBoolForKey("is_not_first_now_key", false);
