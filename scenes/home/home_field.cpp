@@ -23,6 +23,8 @@ constexpr float kFieldWidth = 320.f;
 constexpr float kFieldHeight = 330.f;
 // Touches that begin at or below this height may press rows of the menus.
 constexpr float kOpenMenuHeight = 230.f;
+// A tap's sparkle lasts well under a second; none outlives this.
+constexpr float kLongestSparkleSeconds = 3.f;
 
 constexpr char kHeroinStand[] = "home/field/field_heroin_stand.png";
 constexpr char kHeroinWalkA[] = "home/field/field_heroin_walk_a.png";
@@ -135,6 +137,9 @@ bool HomeScene::onFieldTouchBegan(engine::Touch* touch, engine::Event* event) {
   if (engine::ParticleSystem* sparkle = engine::ParticleSystem::create("particle.plist")) {
     sparkle->setPosition(view.x, kFieldHeight - view.y);
     sparkle->setAutoRemoveOnFinish(true);
+    // A damaged file that emits for good would leave a fountain behind every tap.
+    sparkle->runAction(engine::Sequence::create(
+        {engine::DelayTime::create(kLongestSparkleSeconds), engine::RemoveSelf::create()}));
     homeState.fieldBg->addChild(sparkle);
   }
   return true;

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <fstream>
 #include <ostream>
 #include <vector>
 
 #include "engine/clock.h"
 #include "engine/director.h"
+#include "engine/files.h"
 #include "engine/particles.h"
 #include "tests/scenes/home/home_fixture.h"
+#include "tests/support/temp_dir.h"
 
 namespace home_testing {
 namespace {
@@ -64,6 +67,31 @@ TEST_F(HomeFieldTest, TapsPayTheTapValueCountAndRaiseTheirText) {
   EXPECT_EQ(risingY(), -1.f);
   wait(1.0);
   EXPECT_TRUE(sparkles().empty());  // each removes itself when done
+}
+
+// A damaged pack's sparkle that emits for good (duration -1).
+TEST_F(HomeFieldTest, ASparkleThatNeverEndsIsStillTakenAway) {
+  testing_support::TempDir damaged;
+  const std::string good =
+      engine::FileUtils::getInstance().getStringFromFile("image/hd/particle.plist");
+  ASSERT_NE(good.find("<key>duration</key>"), std::string::npos);
+  std::ofstream(damaged.file("particle.plist"))
+      << good.substr(0, good.find("</dict>")) << "<key>duration</key><real>-1</real>\n</dict>\n"
+      << "</plist>\n";
+  returningPlayer();
+  openHome();
+  auto& files = engine::FileUtils::getInstance();
+  const std::vector<std::string> before = files.getSearchPaths();
+  std::vector<std::string> paths = before;
+  paths.insert(paths.begin(), damaged.path().string());
+  files.setSearchPaths(paths);
+
+  for (int i = 0; i < 5; ++i) driver().tap(kFieldX, kFieldY);
+  wait(1.0);
+  EXPECT_EQ(sparkles().size(), 5u);  // still emitting: the file's own sparkle is done by now
+  wait(3.0);
+  EXPECT_TRUE(sparkles().empty());
+  files.setSearchPaths(before);
 }
 
 struct TapCountCase {
