@@ -1,15 +1,19 @@
 #include "desktop/window_mode.h"
 
 #include <SDL.h>
+#include <time.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 #include "desktop/host.h"
 #include "engine/audio.h"
+#include "engine/clock.h"
 #include "engine/director.h"
 #include "engine/events.h"
+#include "engine/log.h"
 #include "engine/renderer.h"
 #include "engine/scene.h"
 #include "engine/settings.h"
@@ -44,6 +48,16 @@ engine::Vec2 windowToDesign(SDL_Window* window, int x, int y) {
 constexpr double kLongestSleep = 0.5;
 // A stall (a dragged window) longer than this is not one huge step.
 constexpr double kLongestStep = 0.25;
+// A gap between frames this long (the machine asleep, the process stopped) is
+// time away, as if the game had gone to the background at its last frame.
+constexpr double kAwayAfter = 3.0;
+
+// Seconds that also run while the machine sleeps, unlike SDL's counter.
+double bootSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_BOOTTIME, &t);
+  return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
 
 class WindowLoop {
  public:
@@ -66,6 +80,9 @@ class WindowLoop {
     }
     LoopStats counted;
     while (!quit_ && !director.isEnded() && since(start) < seconds) {
+      if (!background_ && shownAt_ > 0 && bootSeconds() - shownAt_ > kAwayAfter) {
+        awayDuringStall(app);
+      }
       const double interval =
           director.getAnimationInterval() > 0 ? director.getAnimationInterval() : 1.0 / 60;
       const double due = wanted_ ? 0.0 : director.secondsUntilNextFrame();
@@ -176,6 +193,7 @@ class WindowLoop {
                    background_) {
           background_ = false;
           app.applicationWillEnterForeground();
+          shownAt_ = bootSeconds();  // the time minimised was time away already
         } else if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
           quit_ = true;
         }
@@ -189,11 +207,37 @@ class WindowLoop {
     last_ = SDL_GetPerformanceCounter();
     wanted_ = false;
     engine::Director::getInstance().mainLoop(dt);
+    shownAt_ = bootSeconds();
+    shownWall_ = engine::WallClock::now();
+  }
+
+  // The game is told it went to the background at its last frame and is back
+  // now, so the stall is paid (or not) as time away is, and only once.
+  void awayDuringStall(engine::Application& app) {
+    engine::log("host", "%.1f s without a frame: time away", bootSeconds() - shownAt_);
+    if (touching_) engine::Director::getInstance().getEventDispatcher().dispatchTouchCancelled(0);
+    touching_ = false;
+    const std::int64_t left = shownWall_;
+    engine::WallClock::setSource([left] { return double(left); });
+    {
+      engine::Settings::Group saveGroup;
+      app.applicationDidEnterBackground();
+    }
+    engine::WallClock::useSystemClock();
+    {
+      engine::Settings::Group saveGroup;
+      app.applicationWillEnterForeground();
+    }
+    last_ = SDL_GetPerformanceCounter();
+    shownAt_ = bootSeconds();
+    wanted_ = true;
   }
 
   SDL_Window* window_;
   Uint64 last_ = 0;
-  bool wanted_ = true;  // input or an exposed window: a frame at the next tick
+  double shownAt_ = 0;          // boot-clock time of the last frame
+  std::int64_t shownWall_ = 0;  // wall time of the last frame
+  bool wanted_ = true;          // input or an exposed window: a frame at the next tick
   bool quit_ = false;
   bool touching_ = false;
   bool background_ = false;

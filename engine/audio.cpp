@@ -116,6 +116,9 @@ BackgroundAudioDevice::BackgroundAudioDevice(Opener open) {
     device_ = std::move(device);
     open_ = true;
     opened_.notify_all();
+    // SDL keeps per-thread data (its error text) for threads it did not
+    // start until told they are done.
+    SDL_TLSCleanup();
   });
 }
 

@@ -256,6 +256,35 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 
+// A window game stopped for a while (the machine asleep, SIGSTOP) is paid the
+// stop as time away when it runs again, as if it had gone to the background.
+TEST_F(ZarnetHostTest, AWindowGameStoppedForSecondsIsPaidTheStopAsTimeAway) {
+  startAtHome();
+  ASSERT_EQ(zarnet({"save-set", "--save", save(), "action_count_key_1", "string", "100"}).code, 0);
+  auto earned = [&] {
+    const std::string out = zarnet({"save-dump", "--save", save()}).out;
+    const std::string key = "total_money_key\tstring\t";
+    const std::size_t at = out.find(key);
+    return at == std::string::npos ? 0ull : std::stoull(out.substr(at + key.size()));
+  };
+  const pid_t game = start({"--save", save(), "--no-jvm"}, "game");
+  ASSERT_GT(game, 0);
+  // Home saves the money it pays once a second.
+  for (int i = 0; i < 600 && earned() == 0; ++i) usleep(50 * 1000);
+  ::kill(game, SIGSTOP);
+  const unsigned long long before = earned();
+  sleep(5);
+  ::kill(game, SIGCONT);
+  usleep(1500 * 1000);
+  ::kill(game, SIGTERM);  // a closed window: the game saves
+  const Outcome run = finish(game, "game");
+  EXPECT_EQ(run.code, 0) << run.err;
+  ASSERT_GT(before, 0u) << run.err;
+  // Five stopped seconds at ¥100/s, and the played ones; without the stop
+  // counted, about ¥300.
+  EXPECT_GE(earned() - before, 500u);
+}
+
 // Another name of the same file, in another folder, is the same save.
 TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
   startAtHome();
