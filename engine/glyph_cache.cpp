@@ -103,6 +103,10 @@ struct GlyphCache::Impl {
   std::unordered_map<GlyphKey, Glyph, GlyphKeyHash> glyphs;
   std::size_t bitmapBytes = 0;
   std::vector<Placed> placed;
+  // What the buffer holds the shaping of.
+  const Face* shapedFace = nullptr;
+  int shapedPixels = 0;
+  std::string shapedText;
 
   // The line's layout, as TTF_Size_Internal computes it.
   int width = 0;
@@ -286,13 +290,21 @@ struct GlyphCache::Impl {
     text = text.substr(0, text.find('\0'));
     placed.clear();
     width = height = xstart = ystart = 0;
-    hb_buffer_clear_contents(buffer);
-    hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
-    hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
-    hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
-                       static_cast<int>(text.size()));
     const Sized& sized = *face.current;
-    hb_shape(sized.hb, buffer, nullptr, 0);
+    // A label measures its line, then draws it twice (outline, text): the
+    // buffer still holds the shaping of the same text at the same size.
+    if (&face != shapedFace || sized.pixels != shapedPixels || text != shapedText) {
+      shapedFace = nullptr;
+      hb_buffer_clear_contents(buffer);
+      hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
+      hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);
+      hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), 0,
+                         static_cast<int>(text.size()));
+      hb_shape(sized.hb, buffer, nullptr, 0);
+      shapedFace = &face;
+      shapedPixels = sized.pixels;
+      shapedText.assign(text);
+    }
     unsigned count = 0;
     const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* pos = hb_buffer_get_glyph_positions(buffer, &count);

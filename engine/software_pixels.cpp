@@ -131,7 +131,7 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, const
   const bool copy = plain && opaque && opacity == 255;
   // See-through pixels leave the opaque target as it is; opaque ones at full
   // opacity without tint are the picture itself.
-  const bool useRuns = !copy && runs && !flipX && !runs->runs.empty();
+  const bool useRuns = !copy && runs && !runs->runs.empty();
   if (flipX && scratch.size() < static_cast<std::size_t>(n)) scratch.resize(n);
   auto blend = [&](const Uint32* s, Uint32* d, int count) {
     if (plain) {
@@ -148,6 +148,10 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, const
     auto* dstRow =
         reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(dst->pixels) + y * dst->pitch) + x0;
     if (useRuns) {
+      // Flipped: the span is reversed first, and a run of source columns
+      // [a, b) lands at offsets [firstX + n - b, firstX + n - a).
+      if (flipX) std::reverse_copy(srcRow, srcRow + n, scratch.begin());
+      const Uint32* span = flipX ? scratch.data() : srcRow;
       // Walk the source row's runs over columns [firstX, firstX + n).
       int at = 0;  // source column of the current run's start
       const Uint32 end = runs->rowStart[sy + 1];
@@ -159,11 +163,11 @@ void blitPixels(const SDL_Surface* src, const SDL_Rect& from, bool opaque, const
         if (from0 >= to) continue;
         const Uint32 kind = runs->runs[r] & 3u;
         if (kind == kClear) continue;
-        const int offset = from0 - firstX;
+        const int offset = flipX ? firstX + n - to : from0 - firstX;
         if (kind == kSolid && plain && alphaMod == 256) {
-          std::memcpy(dstRow + offset, srcRow + offset, static_cast<std::size_t>(to - from0) * 4);
+          std::memcpy(dstRow + offset, span + offset, static_cast<std::size_t>(to - from0) * 4);
         } else {
-          blend(srcRow + offset, dstRow + offset, to - from0);
+          blend(span + offset, dstRow + offset, to - from0);
         }
       }
       continue;

@@ -60,6 +60,7 @@ TEST_F(AlphaRunsTest, ClearOpaqueAndMixedColumnsLandWhereTheyBelong) {
     int left;  // canvas column of the picture's first column
     Color3B tint;
     std::uint8_t opacity;
+    bool flipped = false;  // mirrored: column c of the picture lands at left + 63 - c
   };
   const Case cases[] = {
       {"whole", 100, Color3B::WHITE, 255},
@@ -67,6 +68,10 @@ TEST_F(AlphaRunsTest, ClearOpaqueAndMixedColumnsLandWhereTheyBelong) {
       {"cut by the right edge", 640 - 40, Color3B::WHITE, 255},
       {"tinted", 200, Color3B{128, 255, 64}, 255},
       {"faded", 300, Color3B::WHITE, 128},
+      {"flipped", 400, Color3B::WHITE, 255, true},
+      {"flipped, cut by the left edge", -21, Color3B::WHITE, 255, true},
+      {"flipped, cut by the right edge", 640 - 37, Color3B::WHITE, 255, true},
+      {"flipped and faded", 500, Color3B{255, 128, 255}, 160, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +81,7 @@ TEST_F(AlphaRunsTest, ClearOpaqueAndMixedColumnsLandWhereTheyBelong) {
     picture->setPosition(c.left / 2.f, 200.f);
     picture->setColor(c.tint);
     picture->setOpacity(c.opacity);
+    picture->setFlippedX(c.flipped);
     scene()->addChild(picture);
     frames(1);
     const int row = 1136 - 400 - 4;
@@ -83,8 +89,9 @@ TEST_F(AlphaRunsTest, ClearOpaqueAndMixedColumnsLandWhereTheyBelong) {
       const int x = c.left + column;
       if (x < 0 || x >= 640) continue;
       const Color4B got = renderer().pixelAt(x, row);
-      const Color4B want = expected(column, c.tint, c.opacity);
-      const int tolerance = columnColour(column).a == 0 ? 0 : 2;
+      const int shown = c.flipped ? kWidth - 1 - column : column;
+      const Color4B want = expected(shown, c.tint, c.opacity);
+      const int tolerance = columnColour(shown).a == 0 ? 0 : 2;
       EXPECT_TRUE(near(got, want, tolerance)) << "column " << column << " " << got << " " << want;
     }
     picture->removeFromParent();
