@@ -5,7 +5,9 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -275,6 +277,12 @@ int runPacing(const std::vector<std::string>& args) {
       std::fputs(pacingUsage(), stdout);
       return 0;
     }
+    static const char* const kOptions[] = {"--profile", "--sessions", "--taps-per-second",
+                                           "--seed",    "--days",     "--milestones",
+                                           "--csv",     "--svg"};
+    if (std::find(std::begin(kOptions), std::end(kOptions), arg) == std::end(kOptions)) {
+      return bad("unknown option " + arg);
+    }
     if (i + 1 >= args.size()) return bad("missing value after " + arg);
     const std::string& value = args[++i];
     double number = 0;
@@ -302,8 +310,18 @@ int runPacing(const std::vector<std::string>& args) {
       csvPath = value;
     } else if (arg == "--svg") {
       svgPath = value;
-    } else {
-      return bad("unknown option " + arg);
+    }
+  }
+  // One file named twice would keep only the last report written into it.
+  const std::string* outputs[] = {&milestonesPath, &csvPath, &svgPath};
+  for (std::size_t a = 0; a < 3; ++a) {
+    for (std::size_t b = a + 1; b < 3; ++b) {
+      if (outputs[a]->empty() || outputs[b]->empty()) continue;
+      std::error_code ec;
+      if (std::filesystem::weakly_canonical(*outputs[a], ec) ==
+          std::filesystem::weakly_canonical(*outputs[b], ec)) {
+        return bad("--milestones, --csv and --svg each need a file of their own");
+      }
     }
   }
   if (profileName == "optimal" && sessionsGiven) profileName = "session";

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -124,6 +125,17 @@ TEST(PacingTest, TheCommandWritesItsTablesAndPlot) {
   for (const auto& args : bad) {
     EXPECT_EQ(desktop::pacing::runPacing(args), 2) << args.front();
   }
+  // What the refusal says, and one file named for two reports.
+  const std::string same = dir.file("same.csv");
+  for (const auto& [args, says] :
+       {std::pair{std::vector<std::string>{"--bogus"}, "unknown option --bogus"},
+        std::pair{std::vector<std::string>{"--csv", same, "--svg", same},
+                  "each need a file of their own"}}) {
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(desktop::pacing::runPacing(args), 2) << args.front();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(says), std::string::npos) << says;
+  }
+  EXPECT_FALSE(std::filesystem::exists(same));
 }
 
 }  // namespace
