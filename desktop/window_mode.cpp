@@ -206,9 +206,14 @@ class WindowLoop {
   void frame(double dt) {
     last_ = SDL_GetPerformanceCounter();
     wanted_ = false;
+    const double began = bootSeconds();
+    const std::int64_t beganWall = engine::WallClock::now();
     engine::Director::getInstance().mainLoop(dt);
-    shownAt_ = bootSeconds();
-    shownWall_ = engine::WallClock::now();
+    // From the frame's start, so a stop within it counts; but the first
+    // frame's loading is no time away.
+    const bool first = shownAt_ == 0;
+    shownAt_ = first ? bootSeconds() : began;
+    shownWall_ = first ? engine::WallClock::now() : beganWall;
   }
 
   // The game is told it went to the background at its last frame and is back
@@ -235,8 +240,8 @@ class WindowLoop {
 
   SDL_Window* window_;
   Uint64 last_ = 0;
-  double shownAt_ = 0;          // boot-clock time of the last frame
-  std::int64_t shownWall_ = 0;  // wall time of the last frame
+  double shownAt_ = 0;          // boot-clock time the last frame began
+  std::int64_t shownWall_ = 0;  // wall time the last frame began
   bool wanted_ = true;          // input or an exposed window: a frame at the next tick
   bool quit_ = false;
   bool touching_ = false;

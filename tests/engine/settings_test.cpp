@@ -221,7 +221,11 @@ TEST_F(SettingsTest, AKilledProcessLosesNoCommittedWrite) {
   if (child == 0) {
     Settings& s = Settings::getInstance();
     if (!s.open(path())) _exit(3);
-    for (int i = 0; i < 50; ++i) s.setIntegerForKey(("n" + std::to_string(i)).c_str(), i);
+    for (int i = 0; i < 50; ++i) {
+      std::string key = "n";  // appended: g++ 12 warns wrongly of overlap at "n" + string
+      key += std::to_string(i);
+      s.setIntegerForKey(key.c_str(), i);
+    }
     s.setStringForKey("last", "written just before the kill");
     raise(SIGKILL);
     _exit(4);
@@ -243,7 +247,11 @@ TEST_F(SettingsTest, WritesFromManyThreadsAllLand) {
   for (int t = 0; t < 4; ++t) {
     threads.emplace_back([t] {
       for (int i = 0; i < 50; ++i) {
-        std::string key = "t" + std::to_string(t) + "_" + std::to_string(i);
+        // Appended, not "t" + string: g++ 12 warns wrongly of overlap there.
+        std::string key = "t";
+        key += std::to_string(t);
+        key += '_';
+        key += std::to_string(i);
         Settings::getInstance().setIntegerForKey(key.c_str(), i);
         EXPECT_EQ(Settings::getInstance().getIntegerForKey(key.c_str(), -1), i);
       }
