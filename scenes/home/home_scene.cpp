@@ -289,8 +289,7 @@ void HomeScene::payCoveredTime() {
   // paid as time away.
   if (!IncomeMeter::played().resumeFrame(director.getTotalFrames(), director.getTotalTime()))
     return;
-  payIncome();
-  saveMoneyCount(0);
+  payAndSaveMoney();
 }
 
 void HomeScene::stopEarning() {

@@ -27,6 +27,15 @@ namespace fs = std::filesystem;
 using testing_support::Outcome;
 using testing_support::slurp;
 
+// Whether some other process holds the lock the game takes beside the save.
+bool lockedElsewhere(const std::string& save) {
+  const int fd = ::open(desktop::SaveLock::pathFor(save).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return held;
+}
+
 class ZarnetHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -66,6 +75,16 @@ class ZarnetHostTest : public ::testing::Test {
   void startAtHome() {
     ASSERT_EQ(zarnet({"save-set", "--save", save(), "is_not_first_now_key", "bool", "true"}).code,
               0);
+  }
+
+  // Waits for the game started as "holder" to lock save(); one that never
+  // does is killed, so no test leaves it running.
+  ::testing::AssertionResult holdsSave(pid_t holder) {
+    for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
+    if (lockedElsewhere(save())) return ::testing::AssertionSuccess();
+    ::kill(holder, SIGKILL);
+    return ::testing::AssertionFailure()
+           << "the first copy never held the save: " << finish(holder, "holder").err;
   }
 
   testing_support::TempDir dir_;
@@ -203,26 +222,12 @@ TEST_F(ZarnetHostTest, SaveSetAndSaveDumpWorkWhileTheSaveIsOpenElsewhere) {
   EXPECT_FALSE(fs::exists(dir_.file("absent.db"))) << "dumping does not create a save";
 }
 
-// Older stores may hold any row SQLite allows; the dump shows each on one line.
-// Whether some other process holds the lock the game takes beside the save.
-bool lockedElsewhere(const std::string& save) {
-  const int fd = ::open(desktop::SaveLock::pathFor(save).c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-  ::close(fd);
-  return held;
-}
-
 TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) {
   startAtHome();
   // The first copy plays in a window (SDL's dummy display under ctest).
   const pid_t holder = start({"--save", save(), "--no-jvm"}, "holder");
   ASSERT_GT(holder, 0);
-  for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
-  if (!lockedElsewhere(save())) {
-    ::kill(holder, SIGKILL);
-    FAIL() << "the first copy never held the save: " << finish(holder, "holder").err;
-  }
+  ASSERT_TRUE(holdsSave(holder));
 
   // A headless copy, a window and save-set at once: each refuses.
   const std::string file = dir_.file("taps.txt");
@@ -290,11 +295,7 @@ TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
   startAtHome();
   const pid_t holder = start({"--save", save(), "--no-jvm"}, "holder");
   ASSERT_GT(holder, 0);
-  for (int i = 0; i < 600 && !lockedElsewhere(save()); ++i) usleep(50 * 1000);
-  if (!lockedElsewhere(save())) {
-    ::kill(holder, SIGKILL);
-    FAIL() << "the first copy never held the save: " << finish(holder, "holder").err;
-  }
+  ASSERT_TRUE(holdsSave(holder));
   fs::create_directories(dir_.file("elsewhere"));
   const std::string link = dir_.file("elsewhere/other.db");
   ASSERT_EQ(::link(save().c_str(), link.c_str()), 0);
@@ -435,6 +436,7 @@ TEST_F(ZarnetHostTest, HostileNumbersInAnEditedSaveReadInRangeInTheBuiltGame) {
   }
 }
 
+// Older stores may hold any row SQLite allows; the dump shows each on one line.
 TEST_F(ZarnetHostTest, SaveDumpShowsEveryRowAFileCanHold) {
   testing_support::execSql(save(), std::string(testing_support::kOlderSettingsTable) +
                                        "INSERT INTO settings VALUES (NULL, 0, 'true'), "
