@@ -46,11 +46,14 @@ struct Probe {
   Texture* texture = nullptr;  // the candidate's picture; nullptr for a solid rect
 };
 
+constexpr std::uint64_t kDarkness = ~std::uint64_t{0};
+
+// Where the engine's unscaled copies put a position.
+int pixelOf(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
+
 // One draw as the frame list sees it: a frame whose list equals the last
 // drawn one is not drawn again, and a changed one redraws only where its
 // list differs.
-constexpr std::uint64_t kDarkness = ~std::uint64_t{0};
-
 struct ListedDraw {
   std::uint64_t key = 0;  // 0: a solid rect; kDarkness: the fade
   std::uint64_t revision = 0;
@@ -76,13 +79,11 @@ struct ListedDraw {
   // position rounds to: a walker a fraction of a pixel further draws the same.
   bool samePlace(const ListedDraw& o) const {
     if (direct && o.direct && key != 0 && key != kDarkness) {
-      return pixelAt(dst.x) == pixelAt(o.dst.x) && pixelAt(dst.y) == pixelAt(o.dst.y) &&
+      return pixelOf(dst.x) == pixelOf(o.dst.x) && pixelOf(dst.y) == pixelOf(o.dst.y) &&
              dst.w == o.dst.w && dst.h == o.dst.h;
     }
     return dst.x == o.dst.x && dst.y == o.dst.y && dst.w == o.dst.w && dst.h == o.dst.h;
   }
-  // Where the engine's copies put a position (as copyDirect rounds it).
-  static int pixelAt(float v) { return static_cast<int>(std::floor(v + 0.5f)); }
 };
 
 // Past this many separate rectangles a frame redraws their bounding box.
@@ -519,13 +520,10 @@ struct Renderer::Impl {
       return false;
     }
     SDL_RenderFlush(sdl);  // keep the order of anything SDL still holds
-    const SDL_Rect clip = clips.empty() ? base : clips.back();
     SDL_Rect bounded;
-    if (!SDL_IntersectRect(&clip, &base, &bounded)) return true;
-    blitPixels(entry.pixels, src, entry.opaque, &entry.runs, target,
-               static_cast<int>(std::floor(dst.x + 0.5f)),
-               static_cast<int>(std::floor(dst.y + 0.5f)), bounded, tint, opacity, flipX, flipY,
-               scratch);
+    if (!drawArea(bounded)) return true;
+    blitPixels(entry.pixels, src, entry.opaque, &entry.runs, target, pixelOf(dst.x), pixelOf(dst.y),
+               bounded, tint, opacity, flipX, flipY, scratch);
     return true;
   }
 
@@ -542,12 +540,9 @@ struct Renderer::Impl {
     // The placement SDL's software renderer gives a float rectangle.
     const SDL_Rect at{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w),
                       static_cast<int>(dst.h)};
-    const SDL_Rect clip = clips.empty() ? base : clips.back();
     SDL_Rect bounded;
     SDL_Rect seen;
-    if (!SDL_IntersectRect(&clip, &base, &bounded) || !SDL_IntersectRect(&at, &bounded, &seen)) {
-      return true;
-    }
+    if (!drawArea(bounded) || !SDL_IntersectRect(&at, &bounded, &seen)) return true;
     // Only the part that shows is resampled; it lies within the canvas.
     if (!resampled || resampled->w < seen.w || resampled->h < seen.h) {
       const int w = std::max(seen.w, resampled ? resampled->w : 0);
@@ -565,15 +560,20 @@ struct Renderer::Impl {
     return true;
   }
 
+  // The current clip within the canvas; false when it leaves nothing.
+  bool drawArea(SDL_Rect& area) const {
+    const SDL_Rect clip = clips.empty() ? base : clips.back();
+    return SDL_IntersectRect(&clip, &base, &area) == SDL_TRUE;
+  }
+
   // Fills through fillPixels on the offscreen target; false leaves it to SDL.
   bool fillDirect(const SDL_FRect& area, Color3B color, std::uint8_t opacity) {
     if (!target) return false;
     SDL_RenderFlush(sdl);
     const SDL_Rect rect = fillRect(area);
-    SDL_Rect bounds = clips.empty() ? base : clips.back();
+    SDL_Rect bounds;
     SDL_Rect inside;
-    if (!SDL_IntersectRect(&bounds, &base, &bounds)) return true;
-    if (!SDL_IntersectRect(&rect, &bounds, &inside)) return true;
+    if (!drawArea(bounds) || !SDL_IntersectRect(&rect, &bounds, &inside)) return true;
     fillPixels(target, inside, color, opacity);
     return true;
   }
