@@ -294,7 +294,6 @@ struct GlyphCache::Impl {
     // A label measures its line, then draws it twice (outline, text): the
     // buffer still holds the shaping of the same text at the same size.
     if (&face != shapedFace || sized.pixels != shapedPixels || text != shapedText) {
-      shapedFace = nullptr;
       hb_buffer_clear_contents(buffer);
       hb_buffer_set_direction(buffer, HB_DIRECTION_LTR);
       hb_buffer_set_script(buffer, HB_SCRIPT_UNKNOWN);

@@ -334,15 +334,16 @@ struct Renderer::Impl {
     if (!window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
-    const bool lent = borrowed != nullptr;
-    const bool moved = lent && (surface != borrowed || surface->pixels != borrowedPixels ||
-                                surface->pitch != target->pitch);
-    if (surface->w != width || surface->h != height || moved) {
-      makeCanvas(surface->w, surface->h, sameLayout(surface) ? surface : nullptr);
-    }
+    if (surface->w != width || surface->h != height || lost(surface)) makeWindowCanvas(surface);
   }
 
-  // Makes the first canvas of a window.
+  // The window surface the canvas is drawn in is no longer this one's pixels.
+  bool lost(const SDL_Surface* surface) const {
+    return borrowed && (surface != borrowed || surface->pixels != borrowedPixels ||
+                        surface->pitch != target->pitch);
+  }
+
+  // A canvas in the window's surface where their layouts agree, else its own.
   bool makeWindowCanvas(SDL_Surface* surface) {
     return makeCanvas(surface->w, surface->h, sameLayout(surface) ? surface : nullptr);
   }
@@ -351,8 +352,7 @@ struct Renderer::Impl {
   void present() {
     if (!window) return;
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (!surface || surface->w != width || surface->h != height ||
-        (borrowed && (surface != borrowed || surface->pixels != borrowedPixels))) {
+    if (!surface || surface->w != width || surface->h != height || lost(surface)) {
       // Resized since: the next frame is drawn whole at the new size, on a
       // canvas that no longer points at the surface SDL let go.
       if (borrowed) {
