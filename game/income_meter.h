@@ -21,7 +21,6 @@ class IncomeMeter {
   // Counting starts at now (seconds of a clock that only moves forward), as
   // seen in the given frame.
   void start(double now, std::uint64_t frame = 0);
-  bool isStarted() const { return started_; }
   // The whole yen earned at rate yen a second from the last payment (or the
   // start) to now, counting at most one hour of it, as for time away. 0 before
   // start.

@@ -391,8 +391,7 @@ void HomeScene::onKeyReleased(engine::KeyCode key, engine::Event* event) {
   director.stopAnimation();
   // Money earned since the last 1 s save would be lost on quitting, and the
   // affordable-action notification reads the saved money.
-  payAndSaveMoney();
-  ValueManager::saveBackgroundTime();
+  payAndSaveMoney();  // the moment of the time away with it
   ValueManager::setNotification(2);
   ValueManager::setNotification(1);
   director.end();
