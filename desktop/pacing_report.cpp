@@ -317,9 +317,11 @@ int runPacing(const std::vector<std::string>& args) {
   for (std::size_t a = 0; a < 3; ++a) {
     for (std::size_t b = a + 1; b < 3; ++b) {
       if (outputs[a]->empty() || outputs[b]->empty()) continue;
-      std::error_code ec;
-      if (std::filesystem::weakly_canonical(*outputs[a], ec) ==
-          std::filesystem::weakly_canonical(*outputs[b], ec)) {
+      std::error_code ea, eb;
+      const auto pa = std::filesystem::weakly_canonical(*outputs[a], ea);
+      const auto pb = std::filesystem::weakly_canonical(*outputs[b], eb);
+      // A path that cannot be resolved is compared as written.
+      if (ea || eb ? *outputs[a] == *outputs[b] : pa == pb) {
         return bad("--milestones, --csv and --svg each need a file of their own");
       }
     }
