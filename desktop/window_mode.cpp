@@ -1,7 +1,10 @@
 #include "desktop/window_mode.h"
 
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,7 @@
 #include <cstdio>
 
 #include "desktop/host.h"
+#include "desktop/x11_window.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
 #include "engine/director.h"
@@ -52,6 +56,10 @@ constexpr double kLongestStep = 0.25;
 // time away, as if the game had gone to the background at its last frame.
 constexpr double kAwayAfter = 3.0;
 
+// The longest the loop goes without asking SDL for what its own sources bring
+// (signals, input methods) while it sleeps on the display's socket.
+constexpr double kPumpAtLeastEvery = 0.5;
+
 // Seconds that also run while the machine sleeps, unlike SDL's counter.
 double bootSeconds() {
   timespec t{};
@@ -61,7 +69,13 @@ double bootSeconds() {
 
 class WindowLoop {
  public:
-  explicit WindowLoop(SDL_Window* window) : window_(window) {}
+  explicit WindowLoop(SDL_Window* window)
+      : window_(window), display_(window), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+  ~WindowLoop() {
+    if (wakeFd_ >= 0) close(wakeFd_);
+  }
+  WindowLoop(const WindowLoop&) = delete;
+  WindowLoop& operator=(const WindowLoop&) = delete;
 
   void run(engine::Application& app, double seconds, LoopStats* stats) {
     auto& director = engine::Director::getInstance();
@@ -72,10 +86,11 @@ class WindowLoop {
     const Uint32 wakeEvent = SDL_RegisterEvents(1);
     if (wakeEvent != Uint32(-1)) {
       // Posted work (an HTTP answer) ends the sleep; SDL_PushEvent is thread-safe.
-      director.setWakeUp([wakeEvent] {
+      director.setWakeUp([wakeEvent, fd = wakeFd_] {
         SDL_Event e{};
         e.type = wakeEvent;
         SDL_PushEvent(&e);
+        if (fd >= 0) eventfd_write(fd, 1);  // a sleep on the display's socket
       });
     }
     LoopStats counted;
@@ -99,11 +114,9 @@ class WindowLoop {
       const int ms = std::max(1, int(std::lround((at - elapsed) * 1000)));
       bool got = false;
       if (due < interval) {
-        // A frame is due at the next tick whatever comes: input waits for it
-        // (it would be drawn then anyway), and the sleep asks the display for
-        // events once, not on every turn of a wait.
-        SDL_Delay(Uint32(ms));
-        got = SDL_PollEvent(&e) != 0;
+        // A frame is due at the next tick whatever comes, so the sleep asks
+        // the display for events once, not on every turn of a wait.
+        got = sleepUntilTick(ms, &e);
       } else {
         got = SDL_WaitEventTimeout(&e, ms) != 0;
       }
@@ -135,6 +148,28 @@ class WindowLoop {
 
  private:
   engine::Vec2 toDesign(int x, int y) const { return windowToDesign(window_, x, y); }
+
+  // Sleeps up to ms, on the display's socket where there is one, so that a
+  // tick with nothing come costs one call and SDL is only asked when
+  // something did; true with the first event.
+  bool sleepUntilTick(int ms, SDL_Event* e) {
+    if (display_.fd() < 0) {
+      SDL_Delay(Uint32(ms));
+      return SDL_PollEvent(e) != 0;
+    }
+    if (!SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) && !display_.queued()) {
+      pollfd fds[2] = {{display_.fd(), POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+      const int ready = poll(fds, wakeFd_ >= 0 ? 2 : 1, ms);
+      if (wakeFd_ >= 0 && (fds[1].revents & POLLIN)) {
+        eventfd_t drained = 0;
+        eventfd_read(wakeFd_, &drained);
+      }
+      // ready < 0: a signal, which SDL turns into an event.
+      if (ready == 0 && bootSeconds() - pumpedAt_ < kPumpAtLeastEvery) return false;
+    }
+    pumpedAt_ = bootSeconds();
+    return SDL_PollEvent(e) != 0;
+  }
 
   void handle(const SDL_Event& e, engine::Application& app) {
     auto& input = engine::Director::getInstance().getEventDispatcher();
@@ -239,6 +274,9 @@ class WindowLoop {
   }
 
   SDL_Window* window_;
+  X11Events display_;
+  int wakeFd_;
+  double pumpedAt_ = 0;  // boot-clock time SDL was last asked for events
   Uint64 last_ = 0;
   double shownAt_ = 0;          // boot-clock time the last frame began
   std::int64_t shownWall_ = 0;  // wall time the last frame began
@@ -260,7 +298,7 @@ void sayInWindow(const std::string& message) {
   if (!window) return;
   auto& director = engine::Director::getInstance();
   Host::configureDirector();
-  director.setRenderer(engine::Renderer::createForWindow(window));
+  director.setRenderer(createWindowRenderer(window));
   engine::Scene* scene = engine::Scene::create();
   director.runWithScene(scene);
   director.startAnimation();
@@ -347,7 +385,7 @@ int runWindow(const Options& options) {
       code = 1;
     } else {
       Host::configureDirector();
-      engine::Director::getInstance().setRenderer(engine::Renderer::createForWindow(window));
+      engine::Director::getInstance().setRenderer(createWindowRenderer(window));
       engine::setMessageBoxPresenter(showAlertOverlay);
       engine::Application* app = host.createApplication();
       {

@@ -121,6 +121,11 @@ class Node : public Ref {
   void scheduleUpdate();  // update(dt) every frame
   void unscheduleUpdate();
   virtual void update(float dt) { (void)dt; }
+  // True while update() only looks for changes made elsewhere and moves
+  // nothing by itself: a window then sleeps until a timer, an action or input
+  // is due, running the update in those frames and at least every tenth of a
+  // second, instead of drawing every frame for it. Every frame still runs it.
+  virtual bool updateCanWait() const { return false; }
 
   // --- life cycle -----------------------------------------------------------
   // A node is running while it is in the tree of a scene the director holds

@@ -121,6 +121,7 @@ struct Renderer::Impl {
   Impl() {
     liveRenderers().push_back(this);
     dirty.reserve(kMaxDirtyRects + 1);
+    shownRects.reserve(kMaxDirtyRects + 1);
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -133,6 +134,9 @@ struct Renderer::Impl {
   // make it again.
   SDL_Surface* borrowed = nullptr;
   void* borrowedPixels = nullptr;
+  // The host's own pixels, when it shows them itself; the canvas is drawn in them.
+  std::unique_ptr<Renderer::WindowPixels> own;
+  std::vector<Renderer::PixelRect> shownRects;  // the dirty rects as handed to `own`
   int width = 0;
   int height = 0;
 
@@ -289,7 +293,8 @@ struct Renderer::Impl {
   // A canvas of w x h pixels with a software renderer over it; the uploads of
   // an older one go with it.
   // over: a window surface to draw in (its pixels, not a copy), or nullptr.
-  bool makeCanvas(int w, int h, SDL_Surface* over = nullptr) {
+  bool makeCanvas(int w, int h, SDL_Surface* over = nullptr, void* ownPixels = nullptr,
+                  int ownPitch = 0) {
     for (auto& [key, entry] : textures) entry.destroy();
     textures.clear();
     if (sdl) SDL_DestroyRenderer(sdl);
@@ -297,7 +302,9 @@ struct Renderer::Impl {
     sdl = nullptr;
     borrowed = nullptr;
     borrowedPixels = nullptr;
-    if (over) {
+    if (ownPixels) {
+      target = SDL_CreateRGBSurfaceWithFormatFrom(ownPixels, w, h, 32, ownPitch, kTargetFormat);
+    } else if (over) {
       target =
           SDL_CreateRGBSurfaceWithFormatFrom(over->pixels, w, h, 32, over->pitch, kTargetFormat);
       if (target) {
@@ -333,6 +340,12 @@ struct Renderer::Impl {
   // A window's canvas follows its size, and its surface when SDL makes it again.
   void updateOutputSize() {
     if (!window) return;
+    if (own) {
+      int w = 0, h = 0;
+      SDL_GetWindowSizeInPixels(window, &w, &h);
+      if (w > 0 && h > 0 && (w != width || h != height || !target)) makeOwnCanvas(w, h);
+      if (own) return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w <= 0 || surface->h <= 0) return;
     if (surface->w != width || surface->h != height || lost(surface)) makeWindowCanvas(surface);
@@ -344,6 +357,31 @@ struct Renderer::Impl {
                         surface->pitch != target->pitch);
   }
 
+  // A canvas in the host's pixels; SDL's window surface from now on if they fail.
+  bool makeOwnCanvas(int w, int h) {
+    int pitch = 0;
+    void* pixels = own->resize(w, h, &pitch);
+    if (pixels && makeCanvas(w, h, nullptr, pixels, pitch)) return true;
+    log("engine", "the window's own pixels failed; drawing through SDL's window surface");
+    own.reset();
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    return surface && makeWindowCanvas(surface);
+  }
+
+  // No picture larger than the renderer can hold.
+  void limitPictures() {
+    SDL_RendererInfo info;
+    if (sdl && SDL_GetRendererInfo(sdl, &info) == 0) {
+      if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);
+      if (info.max_texture_height > 0) Texture::limitSide(info.max_texture_height);
+    }
+  }
+
+  // The display may still read the canvas the last present handed over.
+  void beforeDrawing() {
+    if (own) own->waitUntilRead();
+  }
+
   // A canvas in the window's surface where their layouts agree, else its own.
   bool makeWindowCanvas(SDL_Surface* surface) {
     return makeCanvas(surface->w, surface->h, sameLayout(surface) ? surface : nullptr);
@@ -352,6 +390,12 @@ struct Renderer::Impl {
   // Copies the redrawn rectangles of the canvas to the window.
   void present() {
     if (!window) return;
+    if (own) {
+      shownRects.clear();
+      for (const SDL_Rect& r : dirty) shownRects.push_back({r.x, r.y, r.w, r.h});
+      own->show(shownRects.data(), static_cast<int>(shownRects.size()));
+      return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (!surface || surface->w != width || surface->h != height || lost(surface)) {
       // Resized since: the next frame is drawn whole at the new size, on a
@@ -662,11 +706,22 @@ std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow) {
   auto impl = std::make_unique<Impl>();
   impl->window = window;
   if (!impl->makeWindowCanvas(surface)) return nullptr;
-  SDL_RendererInfo info;
-  if (SDL_GetRendererInfo(impl->sdl, &info) == 0) {
-    if (info.max_texture_width > 0) Texture::limitSide(info.max_texture_width);
-    if (info.max_texture_height > 0) Texture::limitSide(info.max_texture_height);
-  }
+  impl->limitPictures();
+  return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
+}
+
+std::unique_ptr<Renderer> Renderer::createForWindow(void* sdlWindow,
+                                                    std::unique_ptr<WindowPixels> pixels) {
+  auto* window = static_cast<SDL_Window*>(sdlWindow);
+  if (!window) return nullptr;
+  if (!pixels) return createForWindow(sdlWindow);
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window, &w, &h);
+  auto impl = std::make_unique<Impl>();
+  impl->window = window;
+  impl->own = std::move(pixels);
+  if (w <= 0 || h <= 0 || !impl->makeOwnCanvas(w, h)) return nullptr;
+  impl->limitPictures();
   return std::unique_ptr<Renderer>(new Renderer(std::move(impl)));
 }
 
@@ -931,6 +986,7 @@ bool drawFrame(Renderer& renderer, Renderer::Impl& impl) {
   impl.hidden.clear();
   // The top-level list is the one listFrame collected: the tree has not changed since.
   const bool coveredWhole = scene && impl.occlusion && occludeTopLevel(renderer, impl);
+  impl.beforeDrawing();
   for (const SDL_Rect& rect : impl.dirty) {
     impl.redrawn += static_cast<std::uint64_t>(rect.w) * static_cast<std::uint64_t>(rect.h);
     impl.base = rect;

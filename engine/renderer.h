@@ -25,6 +25,28 @@ class Renderer {
   // letterboxed into the window's current size in pixels every frame (resizes
   // and high-density displays need nothing more). Destroy it before the window.
   static std::unique_ptr<Renderer> createForWindow(void* sdlWindow);
+
+  // Pixels a window shows that the host hands to the display itself, where
+  // that costs less than SDL's window surface.
+  struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;  // origin top-left
+  };
+  class WindowPixels {
+   public:
+    virtual ~WindowPixels() = default;
+    // XRGB8888 pixels for a width x height canvas, rows `pitch` bytes apart,
+    // valid until the next call; nullptr when they cannot be had.
+    virtual void* resize(int width, int height, int* pitch) = 0;
+    // Returns once the display no longer reads what the last show() handed it,
+    // so the pixels can be drawn again.
+    virtual void waitUntilRead() = 0;
+    // Puts these rectangles of the pixels on the screen.
+    virtual void show(const PixelRect* rects, int count) = 0;
+  };
+  // As above, drawing in `pixels` and showing through it; SDL's window
+  // surface where it fails.
+  static std::unique_ptr<Renderer> createForWindow(void* sdlWindow,
+                                                   std::unique_ptr<WindowPixels> pixels);
   virtual ~Renderer();
 
   // Renders the director's current state (scenes, transition darkening) where

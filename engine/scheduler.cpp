@@ -181,10 +181,12 @@ void Scheduler::unscheduleUpdate(Node* target) {
 }
 
 double Scheduler::secondsUntilDue() const {
-  for (const UpdateEntry& u : impl_->updates) {
-    if (!u.dead && u.target->isActive()) return 0.0;
-  }
   double soonest = std::numeric_limits<double>::infinity();
+  for (const UpdateEntry& u : impl_->updates) {
+    if (u.dead || !u.target->isActive()) continue;
+    if (!u.target->updateCanWait()) return 0.0;
+    soonest = kWaitingUpdateSeconds;
+  }
   for (const Timer* t : impl_->timers) {
     if (t->dead || !t->target->isActive()) continue;
     soonest = std::min(soonest, std::max(0.0, t->interval - t->elapsed));

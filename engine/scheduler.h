@@ -39,7 +39,10 @@ class Scheduler {
   void tick(float dt);
   // Seconds until a tick has something to run for an active target: 0 with
   // an update scheduled, else the nearest timer's time left; infinity for none.
+  // Updates that can wait (Node::updateCanWait) are due after
+  // kWaitingUpdateSeconds.
   double secondsUntilDue() const;
+  static constexpr double kWaitingUpdateSeconds = 0.1;
 
   Scheduler();
   ~Scheduler();

@@ -199,6 +199,14 @@ void ScrollView::onExit() {
   Node::onExit();
 }
 
+bool ScrollView::updateCanWait() const {
+  if (animating_) return false;
+  if (touching_) return true;  // it moves with the finger, that is with input
+  if (velocity_.x != 0.f || velocity_.y != 0.f) return false;
+  const Vec2 offset = getContentOffset();
+  return clamped(offset) == offset;
+}
+
 void ScrollView::update(float dt) {
   if (animating_) {
     animElapsed_ += dt;

@@ -50,7 +50,8 @@ class ScrollView : public Node {
 
   void onEnter() override;
   void onExit() override;
-  void update(float dt) override;  // deceleration and bounce back
+  void update(float dt) override;       // deceleration and bounce back
+  bool updateCanWait() const override;  // at rest
 
   static constexpr float kPressSlop = 8.f;  // design units
 

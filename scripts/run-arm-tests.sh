@@ -29,7 +29,7 @@ fi
 # architecture by itself: it is named.
 bash scripts/install-deps.sh crossbuild-essential-"$deb" qemu-user \
   libsdl2-dev:"$deb" libsdl2-image-dev:"$deb" libsdl2-ttf-dev:"$deb" libsdl2-mixer-dev:"$deb" \
-  libfreetype-dev:"$deb" libharfbuzz-dev:"$deb" \
+  libfreetype-dev:"$deb" libharfbuzz-dev:"$deb" libx11-dev:"$deb" libxext-dev:"$deb" \
   libjack-dev:"$deb" libsqlite3-dev:"$deb" libcurl4-openssl-dev:"$deb" libtinyxml2-dev:"$deb" \
   libgtest-dev:"$deb" libgmock-dev:"$deb" openjdk-17-jdk-headless:"$deb"
 

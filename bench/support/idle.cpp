@@ -13,6 +13,7 @@
 #include "bench/support/counters.h"
 #include "desktop/host.h"
 #include "desktop/window_mode.h"
+#include "desktop/x11_window.h"
 #include "engine/application.h"
 #include "engine/audio.h"
 #include "engine/clock.h"
@@ -131,7 +132,7 @@ int idleRow(const Screen* screen, double seconds, double anchorCpu, bool trace) 
   {
     Game game(options);
     auto& director = engine::Director::getInstance();
-    director.setRenderer(engine::Renderer::createForWindow(window));
+    director.setRenderer(desktop::createWindowRenderer(window));
     if (screen) screen->enter(game);
     game.seconds(20.0);  // fades and openings over, pictures of a walk cycle or two loaded
     engine::WallClock::useSystemClock();
@@ -215,7 +216,7 @@ int windowStartRow(bool audioOnWorker, int* ms) {
     }
     desktop::Host::configureDirector();
     auto& director = engine::Director::getInstance();
-    director.setRenderer(engine::Renderer::createForWindow(window));
+    director.setRenderer(desktop::createWindowRenderer(window));
     engine::Application* app = host.createApplication();
     {
       engine::Settings::Group group;

@@ -25,6 +25,8 @@ class HistoryScene : public engine::Layer, public engine::ScrollViewDelegate {
   static engine::Scene* createScene();
   bool init() override;
   void update(float dt) override;
+  // The update keeps timers armed; it animates nothing.
+  bool updateCanWait() const override { return true; }
   void onKeyReleased(engine::KeyCode key, engine::Event* event) override;
   ~HistoryScene() override;
   // The history screen alive, showing or covered by a replay, and not yet

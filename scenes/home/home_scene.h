@@ -117,6 +117,8 @@ class HomeScene : public engine::Layer {
 
   // Frame loop and money.
   void update(float dt) override;
+  // The update keeps timers armed and looks at flags; it animates nothing.
+  bool updateCanWait() const override { return true; }
   void updatePlusCurrentMoney(float dt);
   void plusCurrentMoney(unsigned long long amount);
   void minusCurrentMoney(unsigned long long amount);

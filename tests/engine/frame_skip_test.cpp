@@ -208,6 +208,25 @@ TEST_F(FrameSkipTest, TheDirectorSaysHowLongNothingIsDue) {
   node->unscheduleUpdate();
   EXPECT_GT(director.secondsUntilNextFrame(), 0.0);
 
+  // An update that only polls runs in the frames drawn anyway, and at least
+  // every tenth of a second; one that animates needs every frame.
+  struct Poller : Node {
+    bool canWait = true;
+    int updates = 0;
+    void update(float) override { ++updates; }
+    bool updateCanWait() const override { return canWait; }
+  };
+  auto* poller = new Poller;
+  poller->autorelease();
+  scene()->addChild(poller);
+  poller->scheduleUpdate();
+  EXPECT_NEAR(director.secondsUntilNextFrame(), 0.1, 1e-9);
+  frames(3);
+  EXPECT_EQ(poller->updates, 3) << "every frame still runs it";
+  poller->canWait = false;
+  EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);
+  poller->unscheduleUpdate();
+
   director.pushScene(Scene::create());
   EXPECT_EQ(director.secondsUntilNextFrame(), 0.0);  // a scene change waits
   frames(1);

@@ -73,6 +73,28 @@ TEST_F(ScrollViewTest, DragMovesTheContentAfterTheSlopAndBouncesBack) {
   EXPECT_EQ(view->getContentOffset(), Vec2(0, -400));
 }
 
+// A window sleeps over a list at rest, not over one that moves by itself.
+TEST_F(ScrollViewTest, ItsUpdateWaitsOnlyAtRest) {
+  EXPECT_TRUE(view->updateCanWait());
+  driver().touchBegan(100, 100);
+  driver().touchMoved(100, 120);
+  driver().touchMoved(100, 40);  // held past the top end
+  EXPECT_TRUE(view->updateCanWait()) << "held still, it moves only with the finger";
+  driver().touchEnded(100, 40);
+  EXPECT_FALSE(view->updateCanWait()) << "let go past the end, it bounces back";
+  frames(30);
+  EXPECT_EQ(view->getContentOffset(), Vec2(0, -400));
+  EXPECT_TRUE(view->updateCanWait());
+  view->setContentOffset(Vec2(0, -100), true);
+  EXPECT_FALSE(view->updateCanWait());
+  frames(10);
+  EXPECT_TRUE(view->updateCanWait());
+  driver().drag(100, 190, 100, 50, 0.1);  // a flick
+  EXPECT_FALSE(view->updateCanWait()) << "still gliding";
+  frames(240);
+  EXPECT_TRUE(view->updateCanWait());
+}
+
 TEST_F(ScrollViewTest, DragWithTheDriverScrollsAndSettlesInRange) {
   driver().drag(100, 50, 100, 190, 0.3);
   EXPECT_GT(view->getContentOffset().y, -400.f);
