@@ -336,34 +336,45 @@ void compositeAlpha(std::vector<std::uint32_t>& dst, int dstW, int dstH,
   for (int sy = y0; sy < y1; ++sy) {
     const std::uint8_t* row = &line.alpha[static_cast<std::size_t>(sy) * line.width];
     std::uint32_t* out = &dst[static_cast<std::size_t>(y + sy) * dstW + x];
-    for (int sx = x0; sx < x1; ++sx) {
-      const unsigned coverage = row[sx];
-      if (coverage == 0) continue;
-      // A full colour (the usual case) leaves the coverage as it is.
-      const unsigned sa = alphaScale == 255u ? coverage : coverage * alphaScale / 255u;
-      if (sa == 0) continue;
-      std::uint32_t& d = out[sx];
-      const unsigned da = d >> 24;
-      // Nothing kept below (a clear pixel, or an opaque one on top): the
-      // general sum reduces to the colour itself.
-      if (da == 0 || sa == 255u) {
-        d = solid | (std::uint32_t{sa} << 24);
-        continue;
+    for (int sx = x0; sx < x1;) {
+      // Most of a line is blank: eight blank pixels at a time.
+      if (sx + 8 <= x1) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, row + sx, 8);
+        if (eight == 0) {
+          sx += 8;
+          continue;
+        }
       }
-      const unsigned keep = da * (255u - sa) / 255u;
-      if (keep == 0) {
-        d = solid | (std::uint32_t{sa} << 24);
-        continue;
+      for (const int end = std::min(sx + 8, x1); sx < end; ++sx) {
+        const unsigned coverage = row[sx];
+        if (coverage == 0) continue;
+        // A full colour (the usual case) leaves the coverage as it is.
+        const unsigned sa = alphaScale == 255u ? coverage : coverage * alphaScale / 255u;
+        if (sa == 0) continue;
+        std::uint32_t& d = out[sx];
+        const unsigned da = d >> 24;
+        // Nothing kept below (a clear pixel, or an opaque one on top): the
+        // general sum reduces to the colour itself.
+        if (da == 0 || sa == 255u) {
+          d = solid | (std::uint32_t{sa} << 24);
+          continue;
+        }
+        const unsigned keep = da * (255u - sa) / 255u;
+        if (keep == 0) {
+          d = solid | (std::uint32_t{sa} << 24);
+          continue;
+        }
+        const unsigned outA = sa + keep;
+        const unsigned dc[3] = {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu};
+        unsigned c[3];
+        if (outA == 255u) {  // a constant divisor: no division
+          for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / 255u;
+        } else {
+          for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / outA;
+        }
+        d = packArgb(c[0], c[1], c[2], outA);
       }
-      const unsigned outA = sa + keep;
-      const unsigned dc[3] = {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu};
-      unsigned c[3];
-      if (outA == 255u) {  // a constant divisor: no division
-        for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / 255u;
-      } else {
-        for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / outA;
-      }
-      d = packArgb(c[0], c[1], c[2], outA);
     }
   }
 }
