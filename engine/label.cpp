@@ -279,9 +279,16 @@ struct TextFont {
   }
 };
 
-// Straight-alpha "over" of an RGBA32 or ARGB8888 surface onto the RGBA
-// buffer at (x, y); alphaScale (0-255) fades the source.
-void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surface* src, int x,
+// The label's raster is kept in the canvas's own layout (ARGB words, straight
+// alpha), so an upload is a plain copy.
+inline std::uint32_t packArgb(unsigned r, unsigned g, unsigned b, unsigned a) {
+  return (std::uint32_t{a} << 24) | (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) |
+         std::uint32_t{b};
+}
+
+// Straight-alpha "over" of an RGBA32 or ARGB8888 surface onto the raster at
+// (x, y); alphaScale (0-255) fades the source.
+void compositeOver(std::vector<std::uint32_t>& dst, int dstW, int dstH, SDL_Surface* src, int x,
                    int y, unsigned alphaScale) {
   const bool argb = src->format->format == SDL_PIXELFORMAT_ARGB8888;
   for (int sy = 0; sy < src->h; ++sy) {
@@ -304,52 +311,70 @@ void compositeOver(std::vector<std::uint8_t>& dst, int dstW, int dstH, SDL_Surfa
       }
       const unsigned sa = s[3] * alphaScale / 255u;
       if (sa == 0) continue;
-      std::uint8_t* d = &dst[(static_cast<std::size_t>(dy) * dstW + dx) * 4];
-      const unsigned da = d[3];
+      std::uint32_t& d = dst[static_cast<std::size_t>(dy) * dstW + dx];
+      const unsigned dc[3] = {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu};
+      const unsigned da = d >> 24;
       const unsigned keep = da * (255u - sa) / 255u;
       const unsigned outA = sa + keep;
-      for (int k = 0; k < 3; ++k) {
-        d[k] = static_cast<std::uint8_t>((s[k] * sa + d[k] * keep) / outA);
-      }
-      d[3] = static_cast<std::uint8_t>(outA);
+      unsigned out[3];
+      for (int k = 0; k < 3; ++k) out[k] = (s[k] * sa + dc[k] * keep) / outA;
+      d = packArgb(out[0], out[1], out[2], outA);
     }
   }
 }
 
 // compositeOver for a line of one colour given by its alpha alone.
-void compositeAlpha(std::vector<std::uint8_t>& dst, int dstW, int dstH,
+void compositeAlpha(std::vector<std::uint32_t>& dst, int dstW, int dstH,
                     const GlyphCache::Line& line, Color4B color, int x, int y) {
   const unsigned alphaScale = color.a;
   const unsigned rgb[3] = {color.r, color.g, color.b};
+  const std::uint32_t solid = packArgb(color.r, color.g, color.b, 0);
   const int y0 = std::max(0, -y);
   const int y1 = std::min(line.height, dstH - y);
   const int x0 = std::max(0, -x);
   const int x1 = std::min(line.width, dstW - x);
   for (int sy = y0; sy < y1; ++sy) {
     const std::uint8_t* row = &line.alpha[static_cast<std::size_t>(sy) * line.width];
-    std::uint8_t* out = &dst[(static_cast<std::size_t>(y + sy) * dstW + x) * 4];
-    for (int sx = x0; sx < x1; ++sx) {
-      const unsigned sa = row[sx] * alphaScale / 255u;
-      if (sa == 0) continue;
-      std::uint8_t* d = out + static_cast<std::size_t>(sx) * 4;
-      // Nothing kept below (a clear pixel, or an opaque one on top): the
-      // general sum reduces to the colour itself.
-      const unsigned keep = d[3] == 0 || sa == 255u ? 0u : d[3] * (255u - sa) / 255u;
-      const unsigned outA = sa + keep;
-      if (keep == 0) {
-        d[0] = static_cast<std::uint8_t>(rgb[0]);
-        d[1] = static_cast<std::uint8_t>(rgb[1]);
-        d[2] = static_cast<std::uint8_t>(rgb[2]);
-      } else if (outA == 255u) {  // a constant divisor: no division
-        for (int k = 0; k < 3; ++k) {
-          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / 255u);
-        }
-      } else {
-        for (int k = 0; k < 3; ++k) {
-          d[k] = static_cast<std::uint8_t>((rgb[k] * sa + d[k] * keep) / outA);
+    std::uint32_t* out = &dst[static_cast<std::size_t>(y + sy) * dstW + x];
+    for (int sx = x0; sx < x1;) {
+      // Most of a line is blank: eight blank pixels at a time.
+      if (sx + 8 <= x1) {
+        std::uint64_t eight = 0;
+        std::memcpy(&eight, row + sx, 8);
+        if (eight == 0) {
+          sx += 8;
+          continue;
         }
       }
-      d[3] = static_cast<std::uint8_t>(outA);
+      for (const int end = std::min(sx + 8, x1); sx < end; ++sx) {
+        const unsigned coverage = row[sx];
+        if (coverage == 0) continue;
+        // A full colour (the usual case) leaves the coverage as it is.
+        const unsigned sa = alphaScale == 255u ? coverage : coverage * alphaScale / 255u;
+        if (sa == 0) continue;
+        std::uint32_t& d = out[sx];
+        const unsigned da = d >> 24;
+        // Nothing kept below (a clear pixel, or an opaque one on top): the
+        // general sum reduces to the colour itself.
+        if (da == 0 || sa == 255u) {
+          d = solid | (std::uint32_t{sa} << 24);
+          continue;
+        }
+        const unsigned keep = da * (255u - sa) / 255u;
+        if (keep == 0) {
+          d = solid | (std::uint32_t{sa} << 24);
+          continue;
+        }
+        const unsigned outA = sa + keep;
+        const unsigned dc[3] = {(d >> 16) & 0xFFu, (d >> 8) & 0xFFu, d & 0xFFu};
+        unsigned c[3];
+        if (outA == 255u) {  // a constant divisor: no division
+          for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / 255u;
+        } else {
+          for (int k = 0; k < 3; ++k) c[k] = (rgb[k] * sa + dc[k] * keep) / outA;
+        }
+        d = packArgb(c[0], c[1], c[2], outA);
+      }
     }
   }
 }
@@ -357,8 +382,9 @@ void compositeAlpha(std::vector<std::uint8_t>& dst, int dstW, int dstH,
 // Renders one line in a solid colour and composites it: from the glyph cache
 // into a line buffer kept for the next, else with SDL_ttf, whose blended
 // output is read as it comes, without a converted copy.
-void drawLine(std::vector<std::uint8_t>& dst, int dstW, int dstH, const std::string& path, int face,
-              int pixels, int outline, const std::string& text, Color4B color, int x, int y) {
+void drawLine(std::vector<std::uint32_t>& dst, int dstW, int dstH, const std::string& path,
+              int face, int pixels, int outline, const std::string& text, Color4B color, int x,
+              int y) {
   if (text.empty() || path.empty()) return;
   static GlyphCache::Line line;
   if (GlyphCache::instance().render(path, face, pixels, outline, text, line)) {
@@ -432,7 +458,7 @@ struct Label::Raster {
   int height = 0;
   // Raster, drawn lazily after a change.
   bool dirty = true;
-  std::vector<std::uint8_t> pixels;
+  std::vector<std::uint32_t> pixels;  // ARGB words, straight alpha
   std::uint64_t key = 0;
   std::uint64_t revision = 0;
 };
@@ -706,7 +732,7 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
   if (text_.empty() || r.width <= 0 || r.height <= 0 || context.opacity == 0) return;
   if (r.dirty) {
     r.dirty = false;
-    r.pixels.assign(static_cast<std::size_t>(r.width) * r.height * 4, 0);
+    r.pixels.assign(static_cast<std::size_t>(r.width) * r.height, 0);
     if (r.key == 0) r.key = nextTextureKey();
     ++r.revision;  // the upload is replaced in place
     ++rasterCounter;
@@ -736,8 +762,8 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
       }
     }
   }
-  renderer.drawPixels(r.pixels.data(), r.width, r.height, getContentSize(), context.world,
-                      getColor(), context.opacity, r.key, r.revision);
+  renderer.drawArgbPixels(r.pixels.data(), r.width, r.height, getContentSize(), context.world,
+                          getColor(), context.opacity, r.key, r.revision);
 }
 
 }  // namespace engine

@@ -144,6 +144,9 @@ class Node : public Ref {
 
   // Draws this node only (not its children). Default: nothing.
   virtual void draw(Renderer& renderer, const DrawContext& context);
+  // A scroll view draws its subtree as one clipped group; asked of every node
+  // of every frame, so a flag rather than a cast.
+  bool isScrollView() const { return isScrollView_; }
 
   // Stops actions and timers, recursively (done by removeChild with cleanup).
   virtual void cleanup();
@@ -175,6 +178,7 @@ class Node : public Ref {
   int tag_ = -1;
   std::string name_;
   bool isScene_ = false;
+  bool isScrollView_ = false;
   // Registrations elsewhere, so destruction only searches when there is something.
   std::uint32_t actionCount_ = 0;
   std::uint32_t scheduledCount_ = 0;
@@ -190,6 +194,7 @@ class Node : public Ref {
   friend class ActionManager;
   friend class Scheduler;
   friend class Scene;
+  friend class ScrollView;
 };
 
 // How a screen names a node of its tree (or another screen): the tree owns the

@@ -68,6 +68,9 @@ struct ListedDraw {
   // clip; SDL's scaled copies do, so those are redrawn whole or not at all.
   bool direct = false;
   SDL_Rect reach{0, 0, 0, 0};  // every pixel it may write
+  // This frame's ARGB pixels of a changing picture (a label); valid only
+  // while the frame is found, never compared.
+  const Uint32* argb = nullptr;
 
   bool operator==(const ListedDraw& o) const {
     return key == o.key && revision == o.revision && src.x == o.src.x && src.y == o.src.y &&
@@ -77,6 +80,14 @@ struct ListedDraw {
   }
   // A picture the engine copies unscaled lands on the whole pixel its
   // position rounds to: a walker a fraction of a pixel further draws the same.
+  // The same draw of a picture whose pixels alone changed.
+  bool sameButRevision(const ListedDraw& o) const {
+    return key == o.key && key != 0 && key != kDarkness && revision != o.revision && direct &&
+           o.direct && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+           src.h == o.src.h && samePlace(o) && clip.x == o.clip.x && clip.y == o.clip.y &&
+           clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint && opacity == o.opacity &&
+           flipX == o.flipX && flipY == o.flipY;
+  }
   bool samePlace(const ListedDraw& o) const {
     if (direct && o.direct && key != 0 && key != kDarkness) {
       return pixelOf(dst.x) == pixelOf(o.dst.x) && pixelOf(dst.y) == pixelOf(o.dst.y) &&
@@ -498,7 +509,7 @@ struct Renderer::Impl {
 
   // New pixels of the same size into an offscreen upload, without allocating;
   // false when the upload has to be made again.
-  bool replacePixels(CachedTexture& entry, const void* rgba, int width, int height) {
+  bool replacePixels(CachedTexture& entry, const void* rgba, bool argb, int width, int height) {
     if (!entry.pixels || entry.pixels->w != width || entry.pixels->h != height) return false;
     Uint32 format = 0;
     if (SDL_QueryTexture(entry.texture, &format, nullptr, nullptr, nullptr) != 0 ||
@@ -510,6 +521,11 @@ struct Renderer::Impl {
     for (int y = 0; y < height; ++y) {
       auto* row = reinterpret_cast<Uint32*>(static_cast<std::uint8_t*>(entry.pixels->pixels) +
                                             y * entry.pixels->pitch);
+      if (argb) {
+        std::memcpy(row, from, static_cast<std::size_t>(width) * 4);
+        from += static_cast<std::size_t>(width) * 4;
+        continue;
+      }
       for (int x = 0; x < width; ++x, from += 4) {
         row[x] = (Uint32{from[3]} << 24) | (Uint32{from[0]} << 16) | (Uint32{from[1]} << 8) |
                  Uint32{from[2]};
@@ -635,7 +651,7 @@ namespace {
 // below the root stands for its whole subtree.
 void collect(Node* node, std::vector<DrawItem>& out, bool isRoot) {
   if (!node->isVisible()) return;
-  if (!isRoot && dynamic_cast<ScrollView*>(node)) {
+  if (!isRoot && node->isScrollView()) {
     out.push_back({node, true});
     return;
   }
@@ -887,8 +903,45 @@ bool intersectsDirty(const Renderer::Impl& impl, const SDL_Rect& r) {
   return false;
 }
 
-// Where the new list differs from the one on the canvas: the draws between the
-// common head and tail of both lists, old and new. A copy SDL scales touching
+// A picture replaced in place (a label's new text) and copied unscaled where
+// it was: only the pixels that differ from its upload change on the canvas.
+// False when that cannot be told.
+bool addChangedPixels(Renderer::Impl& impl, const ListedDraw& was, const ListedDraw& now) {
+  if (!now.argb) return false;
+  auto found = impl.textures.find(now.key);
+  if (found == impl.textures.end()) return false;
+  const CachedTexture& entry = found->second;
+  const SDL_Surface* old = entry.pixels;
+  if (entry.revision != was.revision || !old || old->w != now.src.w || old->h != now.src.h ||
+      now.src.x != 0 || now.src.y != 0) {
+    return false;
+  }
+  const int w = now.src.w;
+  int x0 = w, x1 = -1, y0 = -1, y1 = -1;
+  for (int y = 0; y < old->h; ++y) {
+    const auto* a = reinterpret_cast<const Uint32*>(static_cast<const std::uint8_t*>(old->pixels) +
+                                                    y * old->pitch);
+    const Uint32* b = now.argb + static_cast<std::size_t>(y) * w;
+    if (std::memcmp(a, b, static_cast<std::size_t>(w) * 4) == 0) continue;
+    int first = 0;
+    while (a[first] == b[first]) ++first;
+    int last = w - 1;
+    while (a[last] == b[last]) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    if (y0 < 0) y0 = y;
+    y1 = y;
+  }
+  if (y0 < 0) return true;  // the same pixels: nothing to redraw
+  SDL_Rect changed{pixelOf(now.dst.x) + x0, pixelOf(now.dst.y) + y0, x1 - x0 + 1, y1 - y0 + 1};
+  SDL_Rect inside{0, 0, 0, 0};
+  if (SDL_IntersectRect(&changed, &now.reach, &inside)) addDirty(impl, inside);
+  return true;
+}
+
+// Where the new list differs from the one on the canvas: the draws that
+// differ, or, when draws came or went, those between the common head and tail
+// of both lists, old and new. A copy SDL scales touching
 // that is redrawn whole, since a clip changes its pixels.
 void findDirty(Renderer::Impl& impl) {
   impl.dirty.clear();
@@ -901,12 +954,23 @@ void findDirty(Renderer::Impl& impl) {
   const std::vector<ListedDraw>& now = impl.next;
   const std::size_t n = was.size();
   const std::size_t m = now.size();
-  std::size_t head = 0;
-  while (head < n && head < m && was[head] == now[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < n - head && tail < m - head && was[n - 1 - tail] == now[m - 1 - tail]) ++tail;
-  for (std::size_t i = head; i < n - tail; ++i) addDirty(impl, was[i].reach);
-  for (std::size_t i = head; i < m - tail; ++i) addDirty(impl, now[i].reach);
+  if (n == m) {
+    // The same draws in the same order: only those that differ, each with its
+    // old and new reach (everything else writes what the canvas holds).
+    for (std::size_t i = 0; i < n; ++i) {
+      if (was[i] == now[i]) continue;
+      if (was[i].sameButRevision(now[i]) && addChangedPixels(impl, was[i], now[i])) continue;
+      addDirty(impl, was[i].reach);
+      addDirty(impl, now[i].reach);
+    }
+  } else {
+    std::size_t head = 0;
+    while (head < n && head < m && was[head] == now[head]) ++head;
+    std::size_t tail = 0;
+    while (tail < n - head && tail < m - head && was[n - 1 - tail] == now[m - 1 - tail]) ++tail;
+    for (std::size_t i = head; i < n - tail; ++i) addDirty(impl, was[i].reach);
+    for (std::size_t i = head; i < m - tail; ++i) addDirty(impl, now[i].reach);
+  }
   for (bool grew = true; grew;) {
     grew = false;
     for (const ListedDraw& d : now) {
@@ -1115,6 +1179,18 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
 void Renderer::drawPixels(const void* rgba, int width, int height, const Size& size,
                           const AffineTransform& world, Color3B tint, std::uint8_t opacity,
                           std::uint64_t cacheKey, std::uint64_t revision) {
+  drawPixelsAs(rgba, false, width, height, size, world, tint, opacity, cacheKey, revision);
+}
+
+void Renderer::drawArgbPixels(const std::uint32_t* argb, int width, int height, const Size& size,
+                              const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                              std::uint64_t cacheKey, std::uint64_t revision) {
+  drawPixelsAs(argb, true, width, height, size, world, tint, opacity, cacheKey, revision);
+}
+
+void Renderer::drawPixelsAs(const void* rgba, bool argb, int width, int height, const Size& size,
+                            const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                            std::uint64_t cacheKey, std::uint64_t revision) {
   Impl& impl = *impl_;
   if (!rgba || width <= 0 || height <= 0 || opacity == 0 || impl.clippedAway) return;
   if (impl.probe) {
@@ -1125,11 +1201,12 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
     const SDL_Rect src{0, 0, width, height};
     const SDL_FRect dst = impl.toPixels(size, world);
     impl.list(cacheKey, revision, src, dst, tint, opacity, false, false, Impl::unscaled(src, dst));
+    if (argb) impl.listing->back().argb = static_cast<const Uint32*>(rgba);
     return;
   }
   CachedTexture* entry = impl.textureFor(cacheKey);
   if (entry && entry->revision != revision) {
-    if (impl.replacePixels(*entry, rgba, width, height)) {
+    if (impl.replacePixels(*entry, rgba, argb, width, height)) {
       entry->revision = revision;
     } else {
       entry->destroy();
@@ -1140,7 +1217,8 @@ void Renderer::drawPixels(const void* rgba, int width, int height, const Size& s
   if (!entry) {
     // The surface only borrows the pixels for the upload.
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<void*>(rgba), width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32);
+        const_cast<void*>(rgba), width, height, 32, width * 4,
+        argb ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_RGBA32);
     if (!surface) return;
     entry = impl.upload(cacheKey, surface);
     SDL_FreeSurface(surface);

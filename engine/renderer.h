@@ -88,6 +88,11 @@ class Renderer {
   void drawPixels(const void* rgba, int width, int height, const Size& size,
                   const AffineTransform& world, Color3B tint, std::uint8_t opacity,
                   std::uint64_t cacheKey, std::uint64_t revision);
+  // As above, from straight-alpha ARGB words (0xAARRGGBB), the canvas's own
+  // layout: a replaced upload is a plain copy.
+  void drawArgbPixels(const std::uint32_t* argb, int width, int height, const Size& size,
+                      const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                      std::uint64_t cacheKey, std::uint64_t revision);
   void pushClip(const Rect& designRect);
   void popClip();
 
@@ -123,6 +128,9 @@ class Renderer {
 
  private:
   explicit Renderer(std::unique_ptr<Impl> impl);
+  void drawPixelsAs(const void* pixels, bool argb, int width, int height, const Size& size,
+                    const AffineTransform& world, Color3B tint, std::uint8_t opacity,
+                    std::uint64_t cacheKey, std::uint64_t revision);
   std::unique_ptr<Impl> impl_;
 };
 

@@ -56,7 +56,7 @@ class ScrollView : public Node {
   static constexpr float kPressSlop = 8.f;  // design units
 
  private:
-  ScrollView() = default;
+  ScrollView() { isScrollView_ = true; }
   ~ScrollView() override;
   bool initWithViewSize(const Size& viewSize, Node* container);
   bool containsWorldPoint(Vec2 worldPoint) const;

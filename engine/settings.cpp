@@ -122,11 +122,13 @@ struct Settings::Impl {
   bool fileSeen = false;    // the save file exists (a reopen must not create one)
   bool neverWrite = false;  // the file could not be read: a write would bury it
   std::atomic<Problem> problem{Problem::NONE};
+  std::atomic<std::uint64_t> changeCounter{0};  // raised under the mutex, read without it
   std::chrono::steady_clock::time_point lastRefresh;
 
   bool fileBacked() const { return !path.empty(); }
 
   void reset() {
+    ++changeCounter;
     conn.close();
     values.clear();
     dirty.clear();
@@ -224,6 +226,7 @@ struct Settings::Impl {
 
   void write(const char* key, Kind kind, std::string_view text, bool present = true) {
     if (!key) return;
+    ++changeCounter;
     Map::iterator it = entry(key);
     it->second.kind = kind;
     it->second.text.assign(text);
@@ -260,6 +263,7 @@ struct Settings::Impl {
       if (it != values.end()) continue;  // ours, unsaved
       values.emplace(std::move(row.key), Value{Kind(row.kind), std::move(row.value), true, false});
     }
+    ++changeCounter;
   }
 
   const Value* read(const char* key, Kind kind) {
@@ -367,7 +371,9 @@ bool Settings::open(const std::string& file) {
   impl_->commitAll();
   impl_->reset();
   if (file.empty()) return false;
-  return impl_->openFile(file, true);
+  const bool opened = impl_->openFile(file, true);
+  ++impl_->changeCounter;  // the rows it read
+  return opened;
 }
 
 bool Settings::openWithoutRepair(const std::string& file) {
@@ -375,7 +381,10 @@ bool Settings::openWithoutRepair(const std::string& file) {
   impl_->commitAll();
   impl_->reset();
   if (file.empty()) return false;
-  if (impl_->openFile(file, false)) return true;
+  if (impl_->openFile(file, false)) {
+    ++impl_->changeCounter;
+    return true;
+  }
   impl_->reset();
   return false;
 }
@@ -456,6 +465,8 @@ std::uint64_t Settings::commitCount() {
   std::lock_guard lock(impl_->mutex);
   return impl_->attempts;
 }
+
+std::uint64_t Settings::changeCount() const { return impl_->changeCounter.load(); }
 
 void Settings::beginGroup() { ++tGroupDepth; }
 

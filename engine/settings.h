@@ -55,6 +55,11 @@ class Settings {
   void flush();
   // Transactions tried on the file so far (benchmarks count them).
   std::uint64_t commitCount();
+  // Grows with every change of what reads return: a write or removal on any
+  // thread, another connection's rows once a read has taken them, an open or
+  // close. Lock-free, and never looks at the file: a screen polling keys
+  // every frame asks this first.
+  std::uint64_t changeCount() const;
 
   // Nested groups join the outermost one, which commits on close.
   void beginGroup();

@@ -64,11 +64,16 @@ void AlphaRuns::build(const SDL_Surface* surface) {
     for (int x = 0; x < surface->w;) {
       const Uint32 a = row[x] >> 24;
       const Uint32 kind = a == 0 ? kClear : a == 255 ? kSolid : kMixed;
+      // One test per pixel for the run's own kind (labels rebuild these at
+      // every text change).
+      const int w = surface->w;
       int end = x + 1;
-      while (end < surface->w) {
-        const Uint32 b = row[end] >> 24;
-        if ((b == 0 ? kClear : b == 255 ? kSolid : kMixed) != kind) break;
-        ++end;
+      if (kind == kClear) {
+        while (end < w && row[end] < 0x01000000u) ++end;
+      } else if (kind == kSolid) {
+        while (end < w && row[end] >= 0xFF000000u) ++end;
+      } else {
+        while (end < w && (row[end] >> 24) - 1u < 254u) ++end;
       }
       const Uint32 k = end - x < kShortest ? Uint32{kMixed} : kind;
       if (runs.size() > first && (runs.back() & 3u) == k && k == kMixed) {

@@ -276,6 +276,25 @@ void afterVideo(HomeScene* home) {
 void HomeScene::loadedPlayMovieAd() {
   engine::Menu* button = homeState.buttonMovie.get();
   if (!button) return;
+  // Every frame: the keys are read again only when the store changed (the
+  // platform layer writes them) or the button did.
+  const engine::Settings& store = engine::Settings::getInstance();
+  const std::uint64_t changes = store.changeCount();
+  const bool visible = button->isVisible();
+  MovieAdSeen& seen = movieAdSeen_;
+  if (seen.idle && seen.storeChanges == changes && seen.button == button &&
+      seen.visible == visible) {
+    return;
+  }
+  checkMovieAdKeys(button);
+  const engine::Menu* after = homeState.buttonMovie.get();
+  seen.idle = store.changeCount() == changes && after == button && after->isVisible() == visible;
+  seen.storeChanges = changes;
+  seen.button = button;
+  seen.visible = visible;
+}
+
+void HomeScene::checkMovieAdKeys(engine::Menu* button) {
   if (!button->isVisible()) {
     if (ValueManager::getValueBool("key_is_loaded_play_movie_ad")) button->setVisible(true);
     return;

@@ -267,6 +267,16 @@ class HomeScene : public engine::Layer {
   void stopEarning();
   void refreshMoneyRate();
   void setRankupLabels();
+  void checkMovieAdKeys(engine::Menu* button);
+
+  // What the last look at the video keys saw, when it changed nothing: the
+  // same store and button would change nothing again.
+  struct MovieAdSeen {
+    bool idle = false;
+    std::uint64_t storeChanges = 0;
+    const engine::Menu* button = nullptr;
+    bool visible = false;
+  } movieAdSeen_;
 
   unsigned long long totalMoney_ = 0;
   unsigned long long currentMoney_ = 0;

@@ -44,6 +44,10 @@ class FrameSkipTest : public RenderTest {
     frames(n);
     return renderer().presentedFrames() - before;
   }
+  static bool overlap(const Rect& a, const Rect& b) {
+    return a.getMinX() < b.getMaxX() && b.getMinX() < a.getMaxX() && a.getMinY() < b.getMaxY() &&
+           b.getMinY() < a.getMaxY();
+  }
   static bool inside(const Rect& inner, const Rect& outer) {
     return inner.getMinX() >= outer.getMinX() && inner.getMaxX() <= outer.getMaxX() &&
            inner.getMinY() >= outer.getMinY() && inner.getMaxY() <= outer.getMaxY();
@@ -106,6 +110,50 @@ TEST_F(FrameSkipTest, AChangedFrameRedrawsOnlyWhereItsDrawsChanged) {
   EXPECT_EQ(presentedBy(), 1u);
   EXPECT_TRUE(sameAsWhole());
   extra->setVisible(false);
+  EXPECT_EQ(presentedBy(), 1u);
+  EXPECT_TRUE(sameAsWhole());
+}
+
+// A label whose new text differs in its last digit redraws only the pixels
+// that changed, and a draw listed between two changes that did not change
+// itself is not redrawn; the frame stays the same as a whole redraw.
+TEST_F(FrameSkipTest, ANewTextRedrawsOnlyThePixelsThatChanged) {
+  block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190});
+  block(150.f, 470.f, 160.f, 60.f, Color3B{40, 60, 200})->setOpacity(128);  // under the money
+  Sprite* walker = block(40.f, 100.f, 30.f, 60.f, Color3B{250, 250, 0});
+  Sprite* still = block(120.f, 250.f, 80.f, 80.f, Color3B{0, 120, 0});
+  Label* money = Label::createWithSystemFont("¥1,234,560", "", 20.f);
+  money->enableOutline(Color4B{90, 40, 20, 255}, 2);
+  money->setAnchorPoint(Vec2(1.f, 0.5f));
+  money->setPosition(300.f, 500.f);
+  scene()->addChild(money);
+  frames(1);
+  const Rect box = money->getBoundingBox();
+  const float labelWidth = box.size.width * 2;
+
+  for (const char* text : {"¥1,234,561", "¥1,234,568", "¥1,234,518"}) {
+    SCOPED_TRACE(text);
+    money->setString(text);
+    ASSERT_EQ(money->getBoundingBox().size.width, box.size.width) << "the test needs one width";
+    EXPECT_EQ(presentedBy(), 1u);
+    const std::vector<Rect> rects = renderer().redrawnRects();
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_LT(rects[0].size.width, labelWidth / 2);  // the last digits, not the whole label
+    EXPECT_GE(rects[0].getMaxX(), box.getMaxX() * 2 - 30);
+    EXPECT_TRUE(sameAsWhole());
+  }
+
+  // The walker and the money in one frame: the square listed between them is
+  // left alone.
+  walker->setPosition(43.f, 100.f);
+  money->setString("¥1,234,519");
+  EXPECT_EQ(presentedBy(), 1u);
+  const Rect square = still->getBoundingBox();
+  const Rect squarePixels(square.getMinX() * 2, (568 - square.getMaxY()) * 2, square.size.width * 2,
+                          square.size.height * 2);
+  for (const Rect& r : renderer().redrawnRects()) EXPECT_FALSE(overlap(r, squarePixels));
+  EXPECT_TRUE(sameAsWhole());
+  still->setColor(Color3B{0, 0, 120});  // a change of its own still redraws it
   EXPECT_EQ(presentedBy(), 1u);
   EXPECT_TRUE(sameAsWhole());
 }

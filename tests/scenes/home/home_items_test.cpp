@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/application.h"
@@ -15,6 +16,7 @@
 #include "engine/menu.h"
 #include "engine/settings.h"
 #include "tests/scenes/home/home_fixture.h"
+#include "tests/support/save_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace home_testing {
@@ -217,6 +219,29 @@ TEST_F(MovieTest, TheButtonOpensOnlyOnceThirtyMinutesHavePassed) {
   driver().stepFrames(1);
   EXPECT_EQ(musicCalls("pauseMusic"), 1);
   EXPECT_NE(homeState.spriteDetail, nullptr);
+}
+
+// Home looks at the keys again only when the store changed: a write from the
+// platform layer's own thread, or another connection's once a read took it,
+// still shows in the next frame.
+TEST_F(MovieTest, KeysWrittenElsewhereShowInTheNextFrame) {
+  returningPlayer();
+  openHome();
+  driver().stepFrames(5);
+  ASSERT_FALSE(movieShown());
+  std::thread platform([this] { setKey("key_is_loaded_play_movie_ad", true); });
+  platform.join();
+  driver().stepFrames(1);
+  EXPECT_TRUE(movieShown());
+
+  driver().stepFrames(3);
+  testing_support::execSql(savePath(),
+                           "INSERT OR REPLACE INTO settings VALUES "
+                           "('key_is_get_coin_movie_ad', 0, 'true')");
+  store().hasKey("tap_count_key");  // a read outside any callback looks at the file
+  driver().stepFrames(1);
+  EXPECT_EQ(ValueManager::getTgCount(), 1u);
+  EXPECT_FALSE(key("key_is_get_coin_movie_ad"));
 }
 
 TEST_F(MovieTest, TheButtonIgnoresPressesDuringABoostOrWhenSwitchedOff) {
