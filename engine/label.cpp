@@ -324,8 +324,9 @@ void compositeOver(std::vector<std::uint32_t>& dst, int dstW, int dstH, SDL_Surf
 }
 
 // compositeOver for a line of one colour given by its alpha alone.
+// clear: nothing is drawn in dst yet (every pixel 0).
 void compositeAlpha(std::vector<std::uint32_t>& dst, int dstW, int dstH,
-                    const GlyphCache::Line& line, Color4B color, int x, int y) {
+                    const GlyphCache::Line& line, Color4B color, int x, int y, bool clear) {
   const unsigned alphaScale = color.a;
   const unsigned rgb[3] = {color.r, color.g, color.b};
   const std::uint32_t solid = packArgb(color.r, color.g, color.b, 0);
@@ -333,6 +334,19 @@ void compositeAlpha(std::vector<std::uint32_t>& dst, int dstW, int dstH,
   const int y1 = std::min(line.height, dstH - y);
   const int x0 = std::max(0, -x);
   const int x1 = std::min(line.width, dstW - x);
+  if (clear && alphaScale == 255u) {
+    // Over nothing in a full colour the sum below is the colour at the
+    // coverage: one select a pixel, which the compiler vectorises.
+    for (int sy = y0; sy < y1; ++sy) {
+      const std::uint8_t* row = &line.alpha[static_cast<std::size_t>(sy) * line.width];
+      std::uint32_t* out = &dst[static_cast<std::size_t>(y + sy) * dstW + x];
+      for (int sx = x0; sx < x1; ++sx) {
+        const std::uint32_t coverage = row[sx];
+        out[sx] = coverage != 0 ? (solid | (coverage << 24)) : 0u;
+      }
+    }
+    return;
+  }
   for (int sy = y0; sy < y1; ++sy) {
     const std::uint8_t* row = &line.alpha[static_cast<std::size_t>(sy) * line.width];
     std::uint32_t* out = &dst[static_cast<std::size_t>(y + sy) * dstW + x];
@@ -384,11 +398,11 @@ void compositeAlpha(std::vector<std::uint32_t>& dst, int dstW, int dstH,
 // output is read as it comes, without a converted copy.
 void drawLine(std::vector<std::uint32_t>& dst, int dstW, int dstH, const std::string& path,
               int face, int pixels, int outline, const std::string& text, Color4B color, int x,
-              int y) {
+              int y, bool clear) {
   if (text.empty() || path.empty()) return;
   static GlyphCache::Line line;
   if (GlyphCache::instance().render(path, face, pixels, outline, text, line)) {
-    if (line.width > 0) compositeAlpha(dst, dstW, dstH, line, color, x, y);
+    if (line.width > 0) compositeAlpha(dst, dstW, dstH, line, color, x, y, clear);
     return;
   }
   TTF_Font* font = FontCache::instance().get(path, pixels, outline);
@@ -746,18 +760,20 @@ void Label::draw(Renderer& renderer, const DrawContext& context) {
     if (spare > 0 && vAlign_ == TextVAlignment::BOTTOM) top = spare;
     // The outline is opaque whatever alpha it was given.
     const Color4B outlineColor{outlineColor_.r, outlineColor_.g, outlineColor_.b, 255};
-    for (int pass = o > 0 ? 0 : 1; pass < 2; ++pass) {
+    const int firstPass = o > 0 ? 0 : 1;
+    for (int pass = firstPass; pass < 2; ++pass) {
       for (int i = 0; i < lineCount; ++i) {
         int x = o;
         if (hAlign_ == TextHAlignment::CENTER) x += (inner - r.lineWidths[i]) / 2;
         if (hAlign_ == TextHAlignment::RIGHT) x += inner - r.lineWidths[i];
         const int y = o + top + i * r.lineSkip;
+        const bool clear = pass == firstPass && i == 0;  // the raster is still all zero
         if (pass == 0) {
           drawLine(r.pixels, r.width, r.height, r.fontPath, r.fontFace, r.pixelSize, o, r.lines[i],
-                   outlineColor, x - o, y - o);
+                   outlineColor, x - o, y - o, clear);
         } else {
           drawLine(r.pixels, r.width, r.height, r.fontPath, r.fontFace, r.pixelSize, 0, r.lines[i],
-                   textColor_, x, y);
+                   textColor_, x, y, clear);
         }
       }
     }
