@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -60,6 +59,14 @@ constexpr double kAwayAfter = 3.0;
 // (signals, input methods) while it sleeps on the display's socket.
 constexpr double kPumpAtLeastEvery = 0.5;
 
+// Written by posted work to end a sleep on the display's socket. One for the
+// process, never closed: a thread that posts as a loop ends cannot write into
+// a descriptor that has since been reused.
+int wakeUpFd() {
+  static const int fd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  return fd;
+}
+
 // Seconds that also run while the machine sleeps, unlike SDL's counter.
 double bootSeconds() {
   timespec t{};
@@ -70,12 +77,7 @@ double bootSeconds() {
 class WindowLoop {
  public:
   explicit WindowLoop(SDL_Window* window)
-      : window_(window), display_(window), wakeFd_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
-  ~WindowLoop() {
-    if (wakeFd_ >= 0) close(wakeFd_);
-  }
-  WindowLoop(const WindowLoop&) = delete;
-  WindowLoop& operator=(const WindowLoop&) = delete;
+      : window_(window), display_(window), wakeFd_(wakeUpFd()) {}
 
   void run(engine::Application& app, double seconds, LoopStats* stats) {
     auto& director = engine::Director::getInstance();
