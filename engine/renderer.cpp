@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <unordered_map>
@@ -72,22 +73,21 @@ struct ListedDraw {
   // while the frame is found, never compared.
   const Uint32* argb = nullptr;
 
-  bool operator==(const ListedDraw& o) const {
-    return key == o.key && revision == o.revision && src.x == o.src.x && src.y == o.src.y &&
-           src.w == o.src.w && src.h == o.src.h && samePlace(o) && clip.x == o.clip.x &&
-           clip.y == o.clip.y && clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint &&
-           opacity == o.opacity && flipX == o.flipX && flipY == o.flipY;
-  }
-  // A picture the engine copies unscaled lands on the whole pixel its
-  // position rounds to: a walker a fraction of a pixel further draws the same.
-  // The same draw of a picture whose pixels alone changed.
+  bool operator==(const ListedDraw& o) const { return revision == o.revision && sameDraw(o); }
+  // The same draw of a picture the engine copies, whose pixels alone changed.
   bool sameButRevision(const ListedDraw& o) const {
-    return key == o.key && key != 0 && key != kDarkness && revision != o.revision && direct &&
-           o.direct && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
+    return revision != o.revision && key != 0 && key != kDarkness && direct && o.direct &&
+           sameDraw(o);
+  }
+  // Everything but the revision of the pixels.
+  bool sameDraw(const ListedDraw& o) const {
+    return key == o.key && src.x == o.src.x && src.y == o.src.y && src.w == o.src.w &&
            src.h == o.src.h && samePlace(o) && clip.x == o.clip.x && clip.y == o.clip.y &&
            clip.w == o.clip.w && clip.h == o.clip.h && tint == o.tint && opacity == o.opacity &&
            flipX == o.flipX && flipY == o.flipY;
   }
+  // A picture the engine copies unscaled lands on the whole pixel its
+  // position rounds to: a walker a fraction of a pixel further draws the same.
   bool samePlace(const ListedDraw& o) const {
     if (direct && o.direct && key != 0 && key != kDarkness) {
       return pixelOf(dst.x) == pixelOf(o.dst.x) && pixelOf(dst.y) == pixelOf(o.dst.y) &&
@@ -132,7 +132,6 @@ struct Renderer::Impl {
   Impl() {
     liveRenderers().push_back(this);
     dirty.reserve(kMaxDirtyRects + 1);
-    shownRects.reserve(kMaxDirtyRects + 1);
   }
   Impl(const Impl&) = delete;
   Impl& operator=(const Impl&) = delete;
@@ -147,7 +146,6 @@ struct Renderer::Impl {
   void* borrowedPixels = nullptr;
   // The host's own pixels, when it shows them itself; the canvas is drawn in them.
   std::unique_ptr<Renderer::WindowPixels> own;
-  std::vector<Renderer::PixelRect> shownRects;  // the dirty rects as handed to `own`
   int width = 0;
   int height = 0;
 
@@ -371,12 +369,13 @@ struct Renderer::Impl {
   // A canvas in the host's pixels; SDL's window surface from now on if they fail.
   bool makeOwnCanvas(int w, int h) {
     int pitch = 0;
-    void* pixels = own->resize(w, h, &pitch);
+    void* pixels = own->resize(w, h, &pitch);  // the canvas' old pixels are gone
     if (pixels && makeCanvas(w, h, nullptr, pixels, pitch)) return true;
     log("engine", "the window's own pixels failed; drawing through SDL's window surface");
     own.reset();
     SDL_Surface* surface = SDL_GetWindowSurface(window);
-    return surface && makeWindowCanvas(surface);
+    // No window surface yet: a canvas of its own until the next present finds one.
+    return surface ? makeWindowCanvas(surface) : makeCanvas(w, h);
   }
 
   // No picture larger than the renderer can hold.
@@ -402,9 +401,12 @@ struct Renderer::Impl {
   void present() {
     if (!window) return;
     if (own) {
-      shownRects.clear();
-      for (const SDL_Rect& r : dirty) shownRects.push_back({r.x, r.y, r.w, r.h});
-      own->show(shownRects.data(), static_cast<int>(shownRects.size()));
+      std::array<Renderer::PixelRect, kMaxDirtyRects> rects;  // addDirty keeps at most these
+      const std::size_t count = std::min(dirty.size(), rects.size());
+      for (std::size_t i = 0; i < count; ++i) {
+        rects[i] = {dirty[i].x, dirty[i].y, dirty[i].w, dirty[i].h};
+      }
+      own->show(rects.data(), static_cast<int>(count));
       return;
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window);

@@ -77,6 +77,34 @@ class ZarnetHostTest : public ::testing::Test {
               0);
   }
 
+  // While another copy holds the save: a headless copy, a window and save-set
+  // started at once on `path` each say so and end with status 1, none of
+  // their writes reaching the save, which save-dump still reads. Returns the
+  // headless copy's script (two taps), for the copy that plays next.
+  std::string expectSecondCopiesRefused(const std::string& path) {
+    const std::string file = dir_.file("taps.txt");
+    std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
+    const pid_t headless =
+        start({"--headless", "--script", file, "--save", path, "--no-jvm"}, "headless");
+    const pid_t window = start({"--save", path, "--no-jvm"}, "window");
+    const pid_t set =
+        start({"save-set", "--save", path, "current_money_key", "string", "9"}, "set");
+    for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
+      SCOPED_TRACE(tag);
+      Outcome run = finish(pid, tag);
+      EXPECT_EQ(run.code, 1) << run.err;
+      EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
+          << run.err;
+      // The message box draws with the pack's font, never the system's.
+      EXPECT_EQ(run.err.find("no font"), std::string::npos) << run.err;
+    }
+    Outcome dump = zarnet({"save-dump", "--save", path});
+    EXPECT_EQ(dump.code, 0) << "reading beside a game is fine: " << dump.err;
+    EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
+    EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+    return file;
+  }
+
   // Waits for the game started as "holder" to lock save(); one that never
   // does is killed, so no test leaves it running.
   ::testing::AssertionResult holdsSave(pid_t holder) {
@@ -229,27 +257,7 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   ASSERT_GT(holder, 0);
   ASSERT_TRUE(holdsSave(holder));
 
-  // A headless copy, a window and save-set at once: each refuses.
-  const std::string file = dir_.file("taps.txt");
-  std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
-  const pid_t headless =
-      start({"--headless", "--script", file, "--save", save(), "--no-jvm"}, "headless");
-  const pid_t window = start({"--save", save(), "--no-jvm"}, "window");
-  const pid_t set =
-      start({"save-set", "--save", save(), "current_money_key", "string", "9"}, "set");
-  for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
-    SCOPED_TRACE(tag);
-    Outcome run = finish(pid, tag);
-    EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
-        << run.err;
-    // The message box draws with the pack's font, never the system's.
-    EXPECT_EQ(run.err.find("no font"), std::string::npos) << run.err;
-  }
-  Outcome dump = zarnet({"save-dump", "--save", save()});
-  EXPECT_EQ(dump.code, 0) << "reading beside a game is fine: " << dump.err;
-  EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
-  EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+  const std::string file = expectSecondCopiesRefused(save());
 
   // A copy killed outright leaves no lock behind: the kernel drops it.
   ::kill(holder, SIGKILL);
@@ -257,7 +265,7 @@ TEST_F(ZarnetHostTest, ASecondCopyOnAHeldSaveSaysSoAndEndsUntilTheHolderIsGone) 
   Outcome next = zarnet({"--headless", "--script", file, "--save", save(), "--no-jvm"});
   EXPECT_EQ(next.code, 0) << next.err;
   EXPECT_EQ(zarnet({"save-set", "--save", save(), "zz", "int", "1"}).code, 0);
-  dump = zarnet({"save-dump", "--save", save()});
+  const Outcome dump = zarnet({"save-dump", "--save", save()});
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 
@@ -300,23 +308,7 @@ TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
   const std::string link = dir_.file("elsewhere/other.db");
   ASSERT_EQ(::link(save().c_str(), link.c_str()), 0);
 
-  const std::string file = dir_.file("taps.txt");
-  std::ofstream(file) << "wait 1\ntap 160 450\ntap 160 450\nwait 1\nbackground\n";
-  const pid_t headless =
-      start({"--headless", "--script", file, "--save", link, "--no-jvm"}, "headless");
-  const pid_t window = start({"--save", link, "--no-jvm"}, "window");
-  const pid_t set = start({"save-set", "--save", link, "current_money_key", "string", "9"}, "set");
-  for (auto [pid, tag] : {std::pair{headless, "headless"}, {window, "window"}, {set, "set"}}) {
-    SCOPED_TRACE(tag);
-    Outcome run = finish(pid, tag);
-    EXPECT_EQ(run.code, 1) << run.err;
-    EXPECT_NE(run.err.find("Zarnet is already running with this save"), std::string::npos)
-        << run.err;
-  }
-  Outcome dump = zarnet({"save-dump", "--save", link});
-  EXPECT_EQ(dump.code, 0) << dump.err;
-  EXPECT_EQ(dump.out.find("tap_count_key"), std::string::npos) << "the taps of the second copy";
-  EXPECT_EQ(dump.out.find("current_money_key\tstring\t9\n"), std::string::npos);
+  const std::string file = expectSecondCopiesRefused(link);
 
   ::kill(holder, SIGKILL);
   EXPECT_EQ(finish(holder, "holder").code, 128 + SIGKILL);
@@ -324,7 +316,7 @@ TEST_F(ZarnetHostTest, ASecondCopyThroughAHardLinkToAHeldSaveIsRefusedToo) {
   EXPECT_EQ(next.code, 0) << next.err;
   // Read under the name it played under: the killed holder's journal lies
   // beside the other name only.
-  dump = zarnet({"save-dump", "--save", link});
+  const Outcome dump = zarnet({"save-dump", "--save", link});
   EXPECT_NE(dump.out.find("tap_count_key\tstring\t2\n"), std::string::npos) << dump.out;
 }
 

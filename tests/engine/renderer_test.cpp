@@ -5,6 +5,8 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <vector>
 
 #include "engine/scroll_view.h"
 #include "engine/sprite.h"
@@ -178,97 +180,171 @@ TEST(RendererOffscreenTest, RejectsEmptySize) {
   EXPECT_EQ(Renderer::createForWindow(nullptr), nullptr);
 }
 
-// The host's window mode, on SDL's dummy video driver (no display): whatever
-// renderer SDL gives the window, frames draw and can be captured.
-TEST(RendererWindowTest, DrawsIntoAWindowAndCapturesTheFrame) {
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  {
+// The host's window mode, on SDL's dummy video driver (no display).
+class RendererWindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
     HeadlessOptions options;
     options.render = false;
-    HeadlessDriver driver(options);
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    Director::getInstance().setRenderer(Renderer::createForWindow(window));
-    Renderer* renderer = Director::getInstance().getRenderer();
-    ASSERT_NE(renderer, nullptr);
-    Scene* scene = Scene::create();
-    scene->addChild(block(0.f, 0.f, 160.f, 568.f, kGreen));
-    Director::getInstance().runWithScene(scene);
-    driver.stepFrames(2);
-    EXPECT_EQ(renderer->pixelWidth(), 320);  // design 320 x 568 at half a pixel per unit
-    testing_support::TempDir dir;
-    ASSERT_TRUE(renderer->savePng(dir.file("window.png")));
-    EXPECT_TRUE(near(renderer->pixelAt(40, 300), kGreen4)) << renderer->pixelAt(40, 300);
-    EXPECT_TRUE(near(renderer->pixelAt(280, 300), Color4B::BLACK));
-    Director::getInstance().setRenderer(nullptr);
-    SDL_DestroyWindow(window);
+    driver_ = std::make_unique<HeadlessDriver>(options);
+    window_ = SDL_CreateWindow("test", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(window_, nullptr) << SDL_GetError();
   }
-  SDL_Quit();
-}
+  void TearDown() override {
+    Director::getInstance().setRenderer(nullptr);  // before its window
+    if (window_) SDL_DestroyWindow(window_);
+    driver_.reset();
+    SDL_Quit();
+  }
 
-// What the window shows is the canvas, also after a resize makes SDL replace
-// the window's surface (the canvas may be drawn in that surface itself).
-TEST(RendererWindowTest, TheWindowShowsTheCanvasAcrossAResize) {
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  {
-    HeadlessOptions options;
-    options.render = false;
-    HeadlessDriver driver(options);
-    SDL_Window* window = SDL_CreateWindow("test", 0, 0, 320, 568, SDL_WINDOW_HIDDEN);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    Director::getInstance().setRenderer(Renderer::createForWindow(window));
-    Renderer* renderer = Director::getInstance().getRenderer();
-    ASSERT_NE(renderer, nullptr);
+  // The director draws with this one from now on.
+  Renderer* use(std::unique_ptr<Renderer> renderer) {
+    Director::getInstance().setRenderer(std::move(renderer));
+    return Director::getInstance().getRenderer();
+  }
+  // A pink field and a green square that moves.
+  Sprite* playScene() {
     Scene* scene = Scene::create();
     scene->addChild(block(0.f, 0.f, 320.f, 568.f, Color3B{200, 180, 190}));
     Sprite* mover = block(20.f, 20.f, 60.f, 60.f, kGreen);
     scene->addChild(mover);
     Director::getInstance().runWithScene(scene);
-    driver.stepFrames(2);
-    // Every pixel of the window surface against the canvas.
-    auto shown = [&] {
-      SDL_Surface* surface = SDL_GetWindowSurface(window);
-      if (!surface || surface->w != renderer->pixelWidth() ||
-          surface->h != renderer->pixelHeight()) {
-        return false;
-      }
-      for (int y = 0; y < surface->h; ++y) {
-        for (int x = 0; x < surface->w; ++x) {
-          Uint8 r = 0, g = 0, b = 0;
-          Uint32 p = 0;
-          std::memcpy(&p, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4,
-                      4);
-          SDL_GetRGB(p, surface->format, &r, &g, &b);
-          const Color4B c = renderer->pixelAt(x, y);
-          if (c.r != r || c.g != g || c.b != b) return false;
-        }
-      }
-      return true;
-    };
-    EXPECT_TRUE(shown());
-    mover->setPosition(100.f, 300.f);
-    driver.stepFrames(1);
-    EXPECT_TRUE(shown());
-    SDL_SetWindowSize(window, 160, 284);
-    renderer->invalidate();  // as the window loop does on SIZE_CHANGED
-    driver.stepFrames(1);
-    EXPECT_EQ(renderer->pixelWidth(), 160);
-    EXPECT_TRUE(shown());
-    mover->setPosition(30.f, 400.f);
-    driver.stepFrames(1);
-    EXPECT_TRUE(shown());
-    EXPECT_TRUE(near(renderer->pixelAt(30, (568 - 420) / 2), kGreen4));
-    // Resized away and back between two frames: a new surface of the old size.
-    SDL_SetWindowSize(window, 320, 568);
-    ASSERT_NE(SDL_GetWindowSurface(window), nullptr);
-    SDL_SetWindowSize(window, 160, 284);
-    renderer->invalidate();
-    driver.stepFrames(1);
-    EXPECT_TRUE(shown());
-    Director::getInstance().setRenderer(nullptr);
-    SDL_DestroyWindow(window);
+    return mover;
   }
-  SDL_Quit();
+  // Every pixel of the window surface against the canvas.
+  bool surfaceShowsCanvas(const Renderer& renderer) {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface || surface->w != renderer.pixelWidth() || surface->h != renderer.pixelHeight()) {
+      return false;
+    }
+    for (int y = 0; y < surface->h; ++y) {
+      for (int x = 0; x < surface->w; ++x) {
+        Uint8 r = 0, g = 0, b = 0;
+        Uint32 p = 0;
+        std::memcpy(&p, static_cast<const Uint8*>(surface->pixels) + y * surface->pitch + x * 4, 4);
+        SDL_GetRGB(p, surface->format, &r, &g, &b);
+        const Color4B c = renderer.pixelAt(x, y);
+        if (c.r != r || c.g != g || c.b != b) return false;
+      }
+    }
+    return true;
+  }
+  // As the window loop does on SIZE_CHANGED.
+  void resize(Renderer& renderer, int w, int h) {
+    SDL_SetWindowSize(window_, w, h);
+    renderer.invalidate();
+  }
+
+  HeadlessDriver& driver() { return *driver_; }
+  SDL_Window* window() { return window_; }
+
+ private:
+  std::unique_ptr<HeadlessDriver> driver_;
+  SDL_Window* window_ = nullptr;
+};
+
+// Whatever renderer SDL gives the window, frames draw and can be captured.
+TEST_F(RendererWindowTest, DrawsIntoAWindowAndCapturesTheFrame) {
+  Renderer* renderer = use(Renderer::createForWindow(window()));
+  ASSERT_NE(renderer, nullptr);
+  Scene* scene = Scene::create();
+  scene->addChild(block(0.f, 0.f, 160.f, 568.f, kGreen));
+  Director::getInstance().runWithScene(scene);
+  driver().stepFrames(2);
+  EXPECT_EQ(renderer->pixelWidth(), 320);  // design 320 x 568 at a pixel per unit
+  testing_support::TempDir dir;
+  ASSERT_TRUE(renderer->savePng(dir.file("window.png")));
+  EXPECT_TRUE(near(renderer->pixelAt(40, 300), kGreen4)) << renderer->pixelAt(40, 300);
+  EXPECT_TRUE(near(renderer->pixelAt(280, 300), Color4B::BLACK));
+}
+
+// What the window shows is the canvas, also after a resize makes SDL replace
+// the window's surface (the canvas may be drawn in that surface itself).
+TEST_F(RendererWindowTest, TheWindowShowsTheCanvasAcrossAResize) {
+  Renderer* renderer = use(Renderer::createForWindow(window()));
+  ASSERT_NE(renderer, nullptr);
+  Sprite* mover = playScene();
+  driver().stepFrames(2);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+  mover->setPosition(100.f, 300.f);
+  driver().stepFrames(1);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+  resize(*renderer, 160, 284);
+  driver().stepFrames(1);
+  EXPECT_EQ(renderer->pixelWidth(), 160);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+  mover->setPosition(30.f, 400.f);
+  driver().stepFrames(1);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+  EXPECT_TRUE(near(renderer->pixelAt(30, (568 - 420) / 2), kGreen4));
+  // Resized away and back between two frames: a new surface of the old size.
+  SDL_SetWindowSize(window(), 320, 568);
+  ASSERT_NE(SDL_GetWindowSurface(window()), nullptr);
+  resize(*renderer, 160, 284);
+  driver().stepFrames(1);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+}
+
+// Pixels a host shows itself: drawn only once the display has read the last
+// show, shown by the rectangles that changed, and given up for SDL's window
+// surface when a resize cannot have them.
+TEST_F(RendererWindowTest, HostPixelsThatFailAtAResizeGiveWayToTheWindowSurface) {
+  struct Record {
+    std::vector<Renderer::PixelRect> shown;  // by the last show
+    int shows = 0;
+    int waits = 0;
+    int waitsBeforeLastShow = 0;
+  } record;
+  // A heap buffer freed at every resize, so a canvas left on it is a use after free.
+  class HeapPixels final : public Renderer::WindowPixels {
+   public:
+    explicit HeapPixels(Record& record) : record_(record) {}
+    void* resize(int width, int height, int* pitch) override {
+      pixels_.reset();
+      if (++resizes_ > 1) return nullptr;
+      pixels_ = std::make_unique<Uint32[]>(std::size_t(width) * std::size_t(height));
+      *pitch = width * 4;
+      return pixels_.get();
+    }
+    void waitUntilRead() override { ++record_.waits; }
+    void show(const Renderer::PixelRect* rects, int count) override {
+      record_.shown.assign(rects, rects + count);
+      ++record_.shows;
+      record_.waitsBeforeLastShow = record_.waits;
+    }
+
+   private:
+    Record& record_;
+    std::unique_ptr<Uint32[]> pixels_;
+    int resizes_ = 0;
+  };
+
+  Renderer* renderer =
+      use(Renderer::createForWindow(window(), std::make_unique<HeapPixels>(record)));
+  ASSERT_NE(renderer, nullptr);
+  Sprite* mover = playScene();
+  driver().stepFrames(2);
+  ASSERT_EQ(record.shows, 1) << "the second frame is the first one again";
+  ASSERT_EQ(record.shown.size(), 1u);
+  EXPECT_EQ(record.shown[0].w, 320);
+  EXPECT_EQ(record.shown[0].h, 568);
+  EXPECT_EQ(record.waitsBeforeLastShow, 1) << "waited for the display before drawing";
+  mover->setPosition(100.f, 300.f);
+  driver().stepFrames(1);
+  EXPECT_EQ(record.shows, 2);
+  EXPECT_EQ(record.waitsBeforeLastShow, 2);
+  ASSERT_EQ(record.shown.size(), 2u) << "where the square was, and where it is";
+  for (const auto& r : record.shown)
+    EXPECT_LE(r.w * r.h, 62 * 62);  // a 60-pixel square and its edges
+  resize(*renderer, 160, 284);      // the pixels fail: drawn through SDL from now on
+  driver().stepFrames(1);
+  EXPECT_EQ(record.shows, 2);
+  EXPECT_EQ(renderer->pixelWidth(), 160);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
+  mover->setPosition(30.f, 400.f);
+  driver().stepFrames(1);
+  EXPECT_TRUE(surfaceShowsCanvas(*renderer));
 }
 
 }  // namespace
